@@ -1,0 +1,40 @@
+#include "board/fleet_check.h"
+
+#include "board/board.h"
+#include "game/game_state.h"
+
+namespace {
+
+constexpr int kLargestShip = 5;
+constexpr std::uint8_t kShipsOfSize[kLargestShip + 1] = {0, 4, 3, 2, 1, 1};
+
+}  // namespace
+
+int checkFleet() {
+    Board scratch(350, 20);
+    scratch.draw();
+    for (int x = 0; x < kBoardSize; ++x) {
+        for (int y = 0; y < kBoardSize; ++y) scratch.set(x, y, ownBoard.get(x, y));
+    }
+    scratch.draw();
+
+    std::uint8_t counted[kLargestShip + 1] = {};
+    bool oddSize = false;
+    for (int x = 0; x < kBoardSize; ++x) {
+        for (int y = 0; y < kBoardSize; ++y) {
+            if (scratch.get(x, y) == CELL_WATER) continue;
+            const int size = scratch.walkShip(x, y, 1);
+            scratch.draw();
+            if (size >= 1 && size <= kLargestShip) {
+                ++counted[size];
+            } else {
+                oddSize = true;
+            }
+        }
+    }
+    if (oddSize) return 1;
+    for (int size = 1; size <= kLargestShip; ++size) {
+        if (counted[size] != kShipsOfSize[size]) return 1;
+    }
+    return 0;
+}

@@ -1,0 +1,38 @@
+#include "game/game_state.h"
+#include "game/lifecycle.h"
+#include "game/phases.h"
+#include "link/framing.h"
+#include "link/synchronise.h"
+#include "screen/console.h"
+#include "screen/graphics.h"
+#include "screen/message_panel.h"
+#include "screen/status_box.h"
+
+void runGame() {
+    setCloseHandler(leaveAtOnce);
+    setWaitGuard(guardUnboundedWait);
+    portBase = kFirstSerialPort;
+    nosound();
+    clearMessageLog();
+    flushKeyboard();
+    myTurn = 1;
+    int driver = VGA;
+    int mode = VGAHI;
+    initgraph(&driver, &mode, "");
+    showStatusText("A SINCRONIZAR OS COMPUTADORES...AGUARDE QUE O OUTRO JOGADOR EXECUTE...", 10,
+                   200);
+    synchroniseStations();
+    cleardevice();
+    ownBoard.draw();
+    targetBoard.draw();
+    char begin[] = "LET THE GAME BEGIN";
+    logMessage("<CPU>", begin, 3);
+    drawMessagePanel();
+    placeFleet();
+    exchangeReady();
+    showStatusText("", 10, 300);
+    playTurns();
+    showStatusText("JOGO TERMINADO...prima ENTER", 10, 350);
+    waitForEnter();
+    quitGame(0);
+}

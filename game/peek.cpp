@@ -1,0 +1,35 @@
+#include <cstdio>
+
+#include "game/game_state.h"
+#include "game/phases.h"
+#include "link/answers.h"
+#include "screen/status_box.h"
+
+namespace {
+
+// Longer than the other station's 500 ms before an acknowledgement and its
+// 25 ms between answer bytes, so that an answer to a repeated request has
+// come and gone before the next request.
+constexpr int kRepeatedAnswerQuietMs = 1000;
+
+}  // namespace
+
+void downloadBoard() {
+    peekUsed = 1;
+    for (int x = 0; x < kBoardSize; ++x) {
+        char request[8];
+        std::snprintf(request, sizeof request, "PEEK%c", 'A' + x);
+        showStatus(request, 10, 300);
+        std::uint8_t cell = 0;
+        bool repeated = false;
+        const bool firstCellCame = requestColumn(request, cell, repeated);
+        for (int y = 0; y < kBoardSize; ++y) {
+            if (y > 0 || !firstCellCame) cell = awaitCellByte();
+            peekBoard.set(x, y, cell);
+        }
+        peekBoard.draw();
+        // The other station answers every copy of a repeated request; the
+        // extra answers are not the next column.
+        if (repeated) settleLine(kRepeatedAnswerQuietMs);
+    }
+}

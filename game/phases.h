@@ -1,0 +1,15 @@
+#pragma once
+// The phases of a game after the stations have found each other.
+
+void placeFleet();
+// Sends READY and agrees with the other station who shoots first; sets myTurn.
+void exchangeReady();
+void playTurns();
+void downloadBoard();
+// The ways out of a wait that has no limit of its own: Escape gives up,
+// a lost link ends the game; other keys are dropped.
+void guardUnboundedWait();
+
+// Set when shots of the first receiving half-turn came in while the order
+// was being agreed: that half-turn goes on from them.
+extern bool receivingAlreadyBegun;

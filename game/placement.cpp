@@ -1,0 +1,68 @@
+#include <cstdio>
+
+#include "board/fleet_check.h"
+#include "game/game_state.h"
+#include "game/lifecycle.h"
+#include "game/phases.h"
+#include "link/dispatcher.h"
+#include "link/framing.h"
+#include "screen/console.h"
+#include "screen/status_box.h"
+
+namespace {
+
+constexpr int kSegments = 25;
+constexpr int kEnter = 13;
+constexpr int kEscape = 27;
+constexpr int kTakeBack = 83;  // 'S', and the scan code of Delete
+
+void tone(int toneHz, int lengthMs) {
+    sound(toneHz);
+    delay(lengthMs);
+}
+
+void fallingSweep() {
+    for (int toneHz = 5000; toneHz > 500; toneHz -= 500) tone(toneHz, 20);
+    nosound();
+}
+
+}  // namespace
+
+void placeFleet() {
+    std::int8_t placed = 0;
+    while (placed < kSegments) {
+        std::snprintf(rxBuffer, sizeof rxBuffer, "POSICIONE O CANO <%d> de 25.", placed + 1);
+        showStatus(rxBuffer, 50, 300);
+        int key = ownBoard.steerCursor();
+        const int x = ownBoard.cursorX();
+        const int y = ownBoard.cursorY();
+        std::uint8_t cell = ownBoard.get(x, y);
+
+        if (key == kEnter) {
+            if (cell == CELL_WATER) {
+                ownBoard.set(x, y, CELL_SHIP);
+                tone(800, 100);
+                nosound();
+                ++placed;
+                if (placed == kSegments && checkFleet() != 0) {
+                    showStatusText("BATOTA...jogo invalido...reposicione.", 10, 300);
+                    pollRemote();
+                    flushKeyboard();
+                    key = kTakeBack;
+                    cell = CELL_SHIP;
+                }
+            } else {
+                tone(1500, 150);
+                tone(500, 300);
+                nosound();
+            }
+        }
+        if (key == kEscape) giveUp();
+        if (key == kTakeBack && cell == CELL_SHIP) {
+            ownBoard.set(x, y, CELL_WATER);
+            fallingSweep();
+            --placed;
+        }
+    }
+    ownBoard.draw();
+}

@@ -1,0 +1,80 @@
+#include <algorithm>
+
+#include "game/game_state.h"
+#include "game/lifecycle.h"
+#include "game/phases.h"
+#include "link/dispatcher.h"
+#include "link/framing.h"
+#include "link/port.h"
+#include "link/turn_order.h"
+#include "screen/chat_entry.h"
+#include "screen/console.h"
+#include "screen/status_box.h"
+#include "screen/surfaces.h"
+
+bool receivingAlreadyBegun = false;
+
+namespace {
+
+constexpr int kEscape = 27;
+constexpr int kChatKey = 'd';
+// A READY can be lost on the line; until the other station's comes, ours
+// goes again, less and less often so that an older station that logs
+// every READY is not flooded.
+constexpr int kFirstResendMs = 1000;
+constexpr int kLongestResendMs = 8000;
+
+// Messages that reached us while the player was still busy placing are
+// acted on before we say whether we finished first.
+void actOnWaitingMessages() {
+    for (;;) {
+        // Keys the player typed ahead must not stop this: they are what kept
+        // the line unread.
+        const char first = receiveByte();
+        if (linkTimedOut != 0) return;
+        receiveMessageAfter(first);
+        actOnMessage();
+    }
+}
+
+std::uint32_t randomToken() { return surfaces().host->randomToken(); }
+
+}  // namespace
+
+void exchangeReady() {
+    actOnWaitingMessages();
+    turnOrder.ourClaim = turnOrder.heardPeer ? Claim::FinishedSecond : Claim::FinishedFirst;
+    turnOrder.ourToken = randomToken();
+    shotIndex = 0;
+    sendReady();
+
+    if (decideOrder() == Order::Undecided) {
+        showStatusText("Aguardar pelo adversario concluir a coloca\x87\x84o", 10, 300);
+        ClockSurface& clock = *surfaces().clock;
+        int resendMs = kFirstResendMs;
+        std::uint64_t resendAt = clock.nowMs() + static_cast<std::uint64_t>(resendMs);
+        while (decideOrder() == Order::Undecided) {
+            const std::int8_t result = serveLineUntil(resendAt);
+            if (result == kKeyWaiting) {
+                const int key = getch();
+                if (key == kChatKey) composeMessage();
+                if (key == kEscape) giveUp();
+            }
+            if (decideOrder() == Order::Undecided && clock.nowMs() >= resendAt) {
+                sendReady();
+                resendMs = std::min(resendMs * 2, kLongestResendMs);
+                resendAt = clock.nowMs() + static_cast<std::uint64_t>(resendMs);
+            }
+        }
+    }
+    receivingAlreadyBegun = turnOrder.peerShooting;
+    if (!receivingAlreadyBegun) shotIndex = 0;
+    myTurn = decideOrder() == Order::Shoot ? 1 : 0;
+}
+
+void guardUnboundedWait() {
+    if (linkLost()) endForLostLink();
+    while (kbhit()) {
+        if (getch() == kEscape) giveUp();
+    }
+}

@@ -1,0 +1,84 @@
+#include <cstdio>
+
+#include "game/game_state.h"
+#include "game/lifecycle.h"
+#include "game/phases.h"
+#include "link/answers.h"
+#include "link/dispatcher.h"
+#include "link/framing.h"
+#include "screen/chat_entry.h"
+#include "screen/console.h"
+#include "screen/status_box.h"
+
+namespace {
+
+constexpr int kEnter = 13;
+constexpr int kEscape = 27;
+constexpr int kChatKey = 'd';
+constexpr int kPeekKey = '*';
+constexpr int kShowPeekKey = '?';
+constexpr int kShotsPerTurn = 3;
+
+int isShotNumber(std::uint8_t n) { return shotIndex == n ? 1 : 0; }
+
+void shoot() {
+    const int x = targetBoard.cursorX();
+    const int y = targetBoard.cursorY();
+    char shot[8];
+    std::snprintf(shot, sizeof shot, "TIRO%c%c", 'A' + x, '0' + y);
+    // Raw bytes left over on the line (a repeated peek answer) must not be
+    // taken for this shot's answer.
+    discardStaleBytes();
+    sendMessage(shot);
+    const std::uint8_t answer = awaitCellByte();
+    targetBoard.set(x, y, answer);
+    ++shotIndex;
+    targetBoard.draw();
+}
+
+void shootingHalfTurn() {
+    shotIndex = 0;
+    while (shotIndex < kShotsPerTurn) {
+        char status[32];
+        std::snprintf(status, sizeof status, "ENVIAR TIRO %d", shotIndex);
+        showStatus(status, 10, 300);
+        flushKeyboard();
+        const int key = targetBoard.steerCursor();
+        if (key == kEscape) giveUp();
+        if (key == kPeekKey && isShotNumber(2) && peekUsed == 0) downloadBoard();
+        if (key == kShowPeekKey && peekUsed != 0) peekBoard.draw();
+        if (key == kEnter) shoot();
+    }
+    myTurn = 0;
+}
+
+void receivingHalfTurn() {
+    if (!receivingAlreadyBegun) shotIndex = 0;
+    receivingAlreadyBegun = false;
+    while (shotIndex < kShotsPerTurn) {
+        char status[32];
+        std::snprintf(status, sizeof status, "A RECEBER o TIRO %d", shotIndex);
+        showStatus(status, 10, 300);
+        const std::uint8_t result = static_cast<std::uint8_t>(pollRemote());
+        if (result == 0) {
+            const int key = getch();
+            if (key == kChatKey) composeMessage();
+            if (key == kEscape) giveUp();
+        }
+    }
+    myTurn = 1;
+}
+
+}  // namespace
+
+void playTurns() {
+    for (;;) {
+        if (!ownBoard.contains(CELL_SHIP)) {
+            showStatusText("you loose...finidi", 10, 300);
+            sendAcknowledged("END");
+            return;
+        }
+        if (myTurn != 0) shootingHalfTurn();
+        if (myTurn == 0) receivingHalfTurn();
+    }
+}

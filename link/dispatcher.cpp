@@ -1,0 +1,168 @@
+#include "link/dispatcher.h"
+
+#include <cstdio>
+#include <cstring>
+
+#include "board/board.h"
+#include "game/game_state.h"
+#include "game/lifecycle.h"
+#include "link/framing.h"
+#include "link/port.h"
+#include "link/turn_order.h"
+#include "screen/console.h"
+#include "screen/message_panel.h"
+#include "screen/status_box.h"
+#include "screen/surfaces.h"
+
+namespace {
+
+constexpr int kPeekPaceMs = 25;
+
+// The text a message shows starts `offset` bytes into its keyword; a cut
+// message may end before that, and then shows nothing.
+char* shownText(char* keyword, std::size_t offset) {
+    static char nothing[1];
+    nothing[0] = '\0';
+    return std::strlen(keyword) >= offset ? keyword + offset : nothing;
+}
+
+void sendRaw(std::uint8_t value) {
+    const char byte = static_cast<char>(value);
+    sendByte(&byte);
+}
+
+void tone(int toneHz, int lengthMs) {
+    sound(toneHz);
+    delay(lengthMs);
+}
+
+// Ten cells of one column of our board, each after a pause. A column off
+// the board answers as open water, so the other station still gets the
+// ten bytes it waits for.
+void answerPeek(const char* keyword) {
+    const int x = keyword[4] - 'A';
+    for (int y = 0; y < kBoardSize; ++y) {
+        const std::uint8_t cell = ownBoard.get(x, y);
+        delay(kPeekPaceMs);
+        sendRaw(cell);
+    }
+}
+
+// One shot at our board: the cell changes, the shooter gets its value.
+void answerShot(const char* keyword) {
+    const int x = keyword[4] - 'A';
+    // The digit is read only where the text has one: a keyword at the very
+    // end of the text must not read past it.
+    const int y = keyword[4] != '\0' ? keyword[5] - '0' : -1;
+    if (!onBoard(x, y)) {
+        // A shot damaged on the line fell nowhere: the shooter learns
+        // nothing of its cell, but both stations still count the shot.
+        ++shotIndex;
+        sendRaw(CELL_WATER);
+        return;
+    }
+    const std::uint8_t before = ownBoard.get(x, y);
+    std::uint8_t result = before;
+    if (before == CELL_WATER) {
+        result = CELL_MISS;
+        ownBoard.set(x, y, CELL_SPLASH);
+    } else if (before == CELL_SHIP) {
+        result = CELL_SHIP;
+        ownBoard.set(x, y, CELL_HIT);
+    }
+    ownBoard.draw();
+    ++shotIndex;
+    sendRaw(result);
+    if (result != CELL_SHIP) return;
+
+    tone(500, 50);
+    tone(1000, 50);
+    tone(1500, 50);
+    nosound();
+    const std::uint8_t intact = ownBoard.walkShip(x, y, 2);
+    const char size = static_cast<char>('0' + ownBoard.walkShip(x, y, 0));
+    char report[48];
+    if (intact != 0) {
+        std::snprintf(report, sizeof report, "COMP Acertou num barco de %c canos.", size);
+    } else {
+        std::snprintf(report, sizeof report, "AFUN Afundou um barco de %c canos.", size);
+    }
+    sendMessage(report);
+}
+
+[[noreturn]] void endWithText(const char* text) {
+    showStatusText(text, 10, 300);
+    waitForEnter();
+    quitGame(0);
+}
+
+}  // namespace
+
+std::int8_t actOnMessage() {
+    if (char* keyword = std::strstr(rxBuffer, "MENSAGE")) {
+        logMessage("<other>", shownText(keyword, 8), 10);
+        drawMessagePanel();
+        tone(1000, 50);
+        nosound();
+        return kGotChat;
+    }
+    if (std::strstr(rxBuffer, "READY")) {
+        bool wantsReply = false;
+        const ReadyNews news = takeReady(rxBuffer, wantsReply);
+        if (news == ReadyNews::Damaged) return kNothingToDo;
+        // Our READY may come more than once; the player hears of it once.
+        if (news == ReadyNews::First) {
+            char text[] = "O outro jogador est\xA0 preparado!!!";
+            logMessage("<CPU>", text, 15);
+            drawMessagePanel();
+        }
+        myTurn = 0;
+        if (wantsReply && turnOrder.sent) sendReady();
+        return kGotReady;
+    }
+    if (std::strstr(rxBuffer, "ESC")) endWithText("O outro jogador desistiu...prima ENTER");
+    if (std::strstr(rxBuffer, "END")) {
+        endWithText("O outro jogador j\xA0 era...voc\x88 ganhou...Prima ENTER");
+    }
+    if (char* keyword = std::strstr(rxBuffer, "COMP")) {
+        logMessage("<CPU>", shownText(keyword, 5), 4);
+        drawMessagePanel();
+        return kGotHitReport;
+    }
+    if (char* keyword = std::strstr(rxBuffer, "AFUN")) {
+        targetBoard.walkShip(targetBoard.cursorX(), targetBoard.cursorY(), 3);
+        targetBoard.draw();
+        logMessage("<CPU>", shownText(keyword, 5), 12);
+        drawMessagePanel();
+        return kGotSunkReport;
+    }
+    if (char* keyword = std::strstr(rxBuffer, "PEEK")) answerPeek(keyword);
+    if (char* keyword = std::strstr(rxBuffer, "TIRO")) {
+        // A shot while we still wait to agree who starts: the other
+        // station has decided that it does.
+        if (turnOrder.sent && decideOrder() == Order::Undecided) turnOrder.peerShooting = true;
+        answerShot(keyword);
+        return kGotShot;
+    }
+    return kNothingToDo;
+}
+
+std::int8_t serveLineUntil(std::uint64_t deadlineMs) {
+    for (;;) {
+        if (kbhit()) return kKeyWaiting;
+        if (linkLost()) endForLostLink();
+        if (surfaces().clock->nowMs() >= deadlineMs) return kDeadlinePassed;
+        receiveMessage(kReceiveCapacity);
+        const std::int8_t result = actOnMessage();
+        if (result != kNothingToDo) return result;
+    }
+}
+
+std::int8_t pollRemote() { return serveLineUntil(UINT64_MAX); }
+
+void sendReady() {
+    char text[32];
+    formatReady(text, sizeof text);
+    sendMessage(text);
+    turnOrder.sent = true;
+}

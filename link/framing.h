@@ -1,0 +1,33 @@
+#pragma once
+// Messages on the cable: every text goes twice, each copy followed by '#',
+// then an end mark: '*' for a plain frame, '$' for one that the receiver
+// answers with a single '&' after 500 ms.
+
+#include <cstdint>
+
+inline constexpr char kSeparator = '#';
+inline constexpr char kPlainEnd = '*';
+inline constexpr char kAcknowledgedEnd = '$';
+inline constexpr char kAcknowledgement = '&';
+inline constexpr int kAcknowledgementDelayMs = 500;
+inline constexpr std::uint16_t kReceiveCapacity = 255;
+
+// The last received message: both copies and separators, zero-terminated.
+extern char rxBuffer[256];
+
+void sendTwice(const char* text);
+void sendMessage(const char* text);
+// One frame that asks for acknowledgement, sent once.
+void sendMessageAcknowledgedFrame(const char* text);
+// Repeats the frame until an '&' comes back.
+void sendAcknowledged(const char* text);
+// Reads one frame, or as much of one as arrives, into rxBuffer.
+void receiveMessage(std::uint16_t count);
+// As receiveMessage, for a frame whose first byte has already been read.
+void receiveMessageAfter(char firstByte);
+
+// Called at every read of a wait that has no limit of its own (the
+// acknowledgement wait); the game puts its ways out here.
+using WaitGuard = void (*)();
+void setWaitGuard(WaitGuard guard);
+void guardWait();

@@ -1,0 +1,47 @@
+#include "link/port.h"
+
+#include "screen/console.h"
+#include "screen/graphics.h"
+#include "screen/surfaces.h"
+
+std::uint8_t linkTimedOut = 0;
+
+namespace {
+
+char receive(KeyWake keyWake) {
+    serviceCloseRequest();
+    presentScreen();
+    linkTimedOut = 0;
+    std::uint8_t byte = 0;
+    LineRead result = surfaces().line->readByte(byte, kByteTimeoutMs, keyWake);
+    serviceCloseRequest();
+    if (result != LineRead::Byte) {
+        linkTimedOut = kTimedOut;
+        return 0;
+    }
+    return static_cast<char>(byte);
+}
+
+}  // namespace
+
+char receiveByte() { return receive(KeyWake::Ignore); }
+
+char receiveByteOrKey() { return receive(KeyWake::Wake); }
+
+char receiveByteWait() {
+    char byte = 0;
+    do {
+        byte = receiveByte();
+    } while (linkTimedOut != 0);
+    return byte;
+}
+
+void sendByte(const char* byte) { sendBytes(byte, 1); }
+
+void sendBytes(const char* bytes, std::size_t count) {
+    surfaces().line->writeBytes(reinterpret_cast<const std::uint8_t*>(bytes), count);
+}
+
+void setupPort() { surfaces().line->setup(); }
+
+bool linkLost() { return surfaces().line->lost(); }

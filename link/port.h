@@ -1,0 +1,37 @@
+#pragma once
+// Byte access to the cable.
+
+#include <cstddef>
+#include <cstdint>
+
+#include "link/line.h"
+
+// How long a receive waits for a byte. A frame goes out in one write, so on
+// every backend its bytes arrive within well under a millisecond of each
+// other (a USB serial adapter's 16 ms latency timer is the worst case), and
+// 20 ms is longer than any gap inside a frame. 255 time-outs last 5.1 s,
+// five times the 1 s margin over the 500 ms an acknowledgement takes. A key
+// is still noticed at once: the wait for the first byte of a message ends
+// as soon as a key is waiting. And it gives the start-up animation a steady
+// 50 steps a second.
+inline constexpr int kByteTimeoutMs = 20;
+
+inline constexpr std::uint8_t kTimedOut = 0xFF;
+
+// 0 when the last receive got a byte, 0xFF when it gave up.
+extern std::uint8_t linkTimedOut;
+
+// One byte, waiting at most one time-out.
+char receiveByte();
+// As receiveByte, but the wait also ends (as a time-out) when a key is waiting.
+char receiveByteOrKey();
+// One byte, waiting without limit.
+char receiveByteWait();
+// Puts one byte on the line.
+void sendByte(const char* byte);
+// Puts bytes on the line in order, in one go.
+void sendBytes(const char* bytes, std::size_t count);
+// 38,400 baud, 8 data bits, no parity, 1 stop bit, waiting input dropped.
+void setupPort();
+// True once the other station's end of the cable has gone.
+bool linkLost();

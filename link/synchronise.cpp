@@ -1,0 +1,38 @@
+#include "link/synchronise.h"
+
+#include <cstring>
+
+#include "game/lifecycle.h"
+#include "link/framing.h"
+#include "link/port.h"
+#include "screen/console.h"
+#include "screen/starfield.h"
+#include "screen/surfaces.h"
+#include "link/line.h"
+
+namespace {
+
+constexpr char kSyncFrame[] = "########";
+constexpr char kClosingFrame[] = "###########";
+constexpr int kEscape = 27;
+
+}  // namespace
+
+void synchroniseStations() {
+    Starfield upper(0, 190);
+    Starfield lower(220, 240);
+    for (;;) {
+        upper.step();
+        lower.step();
+        sendMessage(kSyncFrame);
+        receiveMessage(kReceiveCapacity);
+        if (std::strstr(rxBuffer, "###")) {
+            sendMessage(kClosingFrame);
+            // From here on the other station is part of the game: losing it
+            // ends the game instead of waiting for it to come back.
+            surfaces().line->holdConnection();
+            return;
+        }
+        if (kbhit() && getch() == kEscape) giveUp();
+    }
+}

@@ -1,0 +1,81 @@
+#include "link/turn_order.h"
+
+#include <cstdio>
+#include <cstring>
+
+TurnOrder turnOrder;
+
+void resetTurnOrder() { turnOrder = TurnOrder{}; }
+
+void formatReady(char* text, std::size_t size) {
+    std::snprintf(text, size, "READY %d %u %d", static_cast<int>(turnOrder.ourClaim),
+                  static_cast<unsigned>(turnOrder.ourToken), turnOrder.heardPeer ? 1 : 0);
+}
+
+namespace {
+
+struct ReadyFields {
+    Claim claim;
+    std::uint32_t token;
+    bool heardUs;
+};
+
+// Reads " <claim> <token> <heard>" right behind a READY keyword.
+bool parseFields(const char* after, ReadyFields& fields) {
+    if (after[0] != ' ' || (after[1] != '1' && after[1] != '2') || after[2] != ' ') return false;
+    const char* p = after + 3;
+    std::uint64_t token = 0;
+    int digits = 0;
+    while (*p >= '0' && *p <= '9' && digits < 10) {
+        token = token * 10 + static_cast<std::uint64_t>(*p - '0');
+        ++p;
+        ++digits;
+    }
+    if (digits == 0 || token > 0xFFFFFFFFu) return false;
+    if (p[0] != ' ' || (p[1] != '0' && p[1] != '1')) return false;
+    if (p[2] != '#' && p[2] != '\0') return false;
+    fields.claim = after[1] == '1' ? Claim::FinishedFirst : Claim::FinishedSecond;
+    fields.token = static_cast<std::uint32_t>(token);
+    fields.heardUs = p[1] == '1';
+    return true;
+}
+
+}  // namespace
+
+ReadyNews takeReady(const char* received, bool& wantsReply) {
+    wantsReply = false;
+    bool bare = false;
+    bool readable = false;
+    ReadyFields fields{};
+    for (const char* keyword = std::strstr(received, "READY"); keyword;
+         keyword = std::strstr(keyword + 1, "READY")) {
+        const char* after = keyword + 5;
+        if (parseFields(after, fields)) {
+            readable = true;
+            break;
+        }
+        if (*after == '#' || *after == '\0') bare = true;
+    }
+    if (!readable && !bare) return ReadyNews::Damaged;
+    wantsReply = readable && !fields.heardUs;
+    const bool first = !turnOrder.heardPeer;
+    if (first) {
+        turnOrder.heardPeer = true;
+        turnOrder.peerIsBare = !readable;
+        if (readable) {
+            turnOrder.peerClaim = fields.claim;
+            turnOrder.peerToken = fields.token;
+        }
+    }
+    return first ? ReadyNews::First : ReadyNews::Again;
+}
+
+Order decideOrder() {
+    if (turnOrder.peerShooting) return Order::Receive;
+    if (!turnOrder.sent || !turnOrder.heardPeer) return Order::Undecided;
+    const bool weFinishedFirst = turnOrder.ourClaim == Claim::FinishedFirst;
+    if (turnOrder.peerIsBare || turnOrder.peerClaim != turnOrder.ourClaim) {
+        return weFinishedFirst ? Order::Shoot : Order::Receive;
+    }
+    return turnOrder.ourToken > turnOrder.peerToken ? Order::Shoot : Order::Receive;
+}

@@ -1,0 +1,238 @@
+#include "platform/backends.h"
+
+#include <sys/random.h>
+#include <termios.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <memory>
+
+#include "link/line.h"
+#include "platform/event_wait.h"
+#include "platform/png_screenshot.h"
+#include "platform/sdl_window.h"
+#include "platform/tcp_line.h"
+#include "platform/tty_line.h"
+#include "screen/framebuffer.h"
+#include "screen/surfaces.h"
+#include "screen/transcript.h"
+
+namespace platform {
+namespace {
+
+class RealClock final : public ClockSurface {
+public:
+    std::uint64_t nowMs() override { return monotonicMs(); }
+    void sleepMs(int delayMs) override {
+        const std::uint64_t deadline = monotonicMs() + static_cast<std::uint64_t>(delayMs);
+        for (;;) {
+            std::uint64_t now = monotonicMs();
+            if (now >= deadline) return;
+            if (waitFor(-1, 0, KeyWake::Ignore, static_cast<int>(deadline - now)) ==
+                WaitResult::Closing) {
+                return;
+            }
+        }
+    }
+};
+
+class FdKeyboard final : public KeyboardSurface {
+public:
+    bool keyWaiting() override { return keyboardByteWaiting(); }
+    int readKey() override {
+        for (;;) {
+            int byte = takeKeyboardByte();
+            if (byte >= 0) return byte;
+            if (keyboardEnded()) return -1;
+            if (waitFor(-1, 0, KeyWake::Wake, -1) == WaitResult::Closing) return -1;
+        }
+    }
+};
+
+class SilentSpeaker final : public SpeakerSurface {
+public:
+    void tone(int) override {}
+    void silence() override {}
+};
+
+class HeadlessVideo final : public VideoSurface {
+public:
+    void begin() override {}
+    void present(const Framebuffer&) override {}
+    void end(const Framebuffer&) override {}
+};
+
+class ProcessHost final : public HostSurface {
+public:
+    bool closeRequested() override { return platform::closeRequested(); }
+    void clearTextScreen() override {
+        if (isatty(STDOUT_FILENO)) std::fputs("\033[H\033[2J", stdout);
+        std::fflush(stdout);
+    }
+    void writeStdoutLine(const char* text) override {
+        std::puts(text);
+        std::fflush(stdout);
+    }
+    std::uint32_t randomToken() override {
+        std::uint32_t token = 0;
+        if (getrandom(&token, sizeof token, 0) != static_cast<ssize_t>(sizeof token)) {
+            token = static_cast<std::uint32_t>(monotonicMs() * 2654435761u) ^
+                    static_cast<std::uint32_t>(getpid());
+        }
+        return token;
+    }
+    [[noreturn]] void exitProcess(int status) override {
+        std::fflush(nullptr);
+        std::exit(status);
+    }
+};
+
+class TranscriptFile final : public TranscriptSurface {
+public:
+    explicit TranscriptFile(std::FILE* file) : file_(file) {}
+    void writeLine(const char* utf8, std::size_t length) override {
+        std::fwrite(utf8, 1, length, file_);
+        std::fputc('\n', file_);
+        std::fflush(file_);
+    }
+
+private:
+    std::FILE* file_;
+};
+
+std::string screenshotPath;
+
+void takeScreenshot(const Framebuffer& frame) {
+    if (screenshotPath.empty()) return;
+    std::string error;
+    if (!writeScreenshot(frame, screenshotPath, error)) {
+        std::fprintf(stderr, "salvo: SALVO_SCREENSHOT=%s: %s\n", screenshotPath.c_str(),
+                     error.c_str());
+    }
+}
+
+void screenshotOnSignal() { takeScreenshot(screenBuffer()); }
+
+// Writes the screenshot when graphics mode ends, before the picture goes.
+class ScreenshotVideo final : public VideoSurface {
+public:
+    explicit ScreenshotVideo(VideoSurface* inner) : inner_(inner) {}
+    void begin() override {
+        active_ = true;
+        inner_->begin();
+    }
+    void present(const Framebuffer& frame) override { inner_->present(frame); }
+    void end(const Framebuffer& frame) override {
+        if (active_) takeScreenshot(frame);
+        active_ = false;
+        inner_->end(frame);
+    }
+
+private:
+    VideoSurface* inner_;
+    bool active_ = false;
+};
+
+// A terminal on standard input gives its keys at once and unchanged.
+termios savedStdin;
+bool stdinRaw = false;
+
+void restoreStdin() {
+    if (stdinRaw) tcsetattr(STDIN_FILENO, TCSANOW, &savedStdin);
+}
+
+void makeStdinRaw() {
+    if (!isatty(STDIN_FILENO) || tcgetattr(STDIN_FILENO, &savedStdin) != 0) return;
+    termios raw = savedStdin;
+    raw.c_lflag &= static_cast<tcflag_t>(~(ICANON | ECHO | IEXTEN));
+    raw.c_iflag &= static_cast<tcflag_t>(~(ICRNL | INLCR | IGNCR | IXON));
+    raw.c_cc[VMIN] = 1;
+    raw.c_cc[VTIME] = 0;
+    if (tcsetattr(STDIN_FILENO, TCSANOW, &raw) == 0) {
+        stdinRaw = true;
+        std::atexit(restoreStdin);
+    }
+}
+
+// Backends live for the whole run; they are torn down with the process.
+struct Installed {
+    RealClock clock;
+    FdKeyboard keyboard;
+    SilentSpeaker silentSpeaker;
+    HeadlessVideo headlessVideo;
+    ProcessHost host;
+    std::unique_ptr<TranscriptFile> transcript;
+    std::unique_ptr<LineSurface> line;
+    std::unique_ptr<SdlWindow> window;
+    std::unique_ptr<ScreenshotVideo> video;
+};
+
+Installed& installed() {
+    static Installed* backends = new Installed;  // never destroyed: exit paths use it last
+    return *backends;
+}
+
+}  // namespace
+
+bool startPlatform(const Settings& settings, std::string& error) {
+    installWakeups();
+    Installed& backends = installed();
+    Surfaces& s = surfaces();
+    s.clock = &backends.clock;
+    s.host = &backends.host;
+    s.keyboard = &backends.keyboard;
+
+    screenshotPath = settings.screenshotPath;
+    setScreenshotAction(screenshotOnSignal);
+
+    std::string cause;
+    if (settings.portKind == PortKind::Tcp) {
+        backends.line = openTcpLine(settings.tcp, cause);
+    } else {
+        backends.line = openTtyLine(settings.devicePath, cause);
+    }
+    if (!backends.line) {
+        error = "SALVO_PORT=" + settings.portValue + ": " + cause;
+        return false;
+    }
+    s.line = backends.line.get();
+
+    VideoSurface* video = &backends.headlessVideo;
+    s.speaker = &backends.silentSpeaker;
+    if (settings.video == VideoMode::Window) {
+        backends.window = std::make_unique<SdlWindow>();
+        if (!backends.window->open(cause)) {
+            error = cause + " (SALVO_VIDEO=headless runs without a window)";
+            return false;
+        }
+        video = backends.window.get();
+        s.speaker = backends.window.get();
+        setKeyboardFd(backends.window->keyboardFd());
+    } else {
+        makeStdinRaw();
+        setKeyboardFd(STDIN_FILENO);
+    }
+    backends.video = std::make_unique<ScreenshotVideo>(video);
+    s.video = backends.video.get();
+    return true;
+}
+
+bool openTranscript(const char* path, std::string& error) {
+    if (!path || !*path) return true;
+    std::FILE* file = std::fopen(path, "w");
+    if (!file) {
+        error = std::string("SALVO_TRANSCRIPT=") + path + ": cannot open: " + std::strerror(errno);
+        return false;
+    }
+    Installed& backends = installed();
+    backends.transcript = std::make_unique<TranscriptFile>(file);
+    surfaces().transcript = backends.transcript.get();
+    return true;
+}
+
+void reportRefusedStart(int status) { transcriptExit(status); }
+
+}  // namespace platform

@@ -1,0 +1,21 @@
+#pragma once
+// Chooses and starts the backend of every surface from the settings: the
+// one place that knows which machine the game runs on.
+
+#include <string>
+
+#include "platform/settings.h"
+
+namespace platform {
+
+// Opens the transcript file (emptied) when a path is given.
+bool openTranscript(const char* path, std::string& error);
+
+// Opens the cable and the window (or none in headless
+// mode) and installs them. On failure returns false with the cause.
+bool startPlatform(const Settings& settings, std::string& error);
+
+// Writes the transcript's exit line for a run refused before the game began.
+void reportRefusedStart(int status);
+
+}  // namespace platform

@@ -1,0 +1,41 @@
+#pragma once
+// Every wait of the program ends up here: one poll() over the fd being
+// waited for, the keyboard and a wake-up pipe through which signals and the
+// window's close button arrive. Nothing spins.
+
+#include <cstdint>
+
+#include "link/line.h"
+
+namespace platform {
+
+// Ignores SIGPIPE and routes SIGINT, SIGTERM and SIGUSR1 into the wake-up
+// pipe. Call once, before any thread starts.
+void installWakeups();
+
+// Asks the run to end as closing the window does. Safe from any thread and
+// from a signal handler.
+void requestClose();
+bool closeRequested();
+
+// Called on the waiting thread, inside any wait, when SIGUSR1 arrives.
+void setScreenshotAction(void (*action)());
+
+// The keyboard's byte source: stdin in headless mode, the window thread's
+// pipe otherwise. Reads one byte at a time and notices the end of input.
+void setKeyboardFd(int fd);
+bool keyboardByteWaiting();  // never blocks
+int takeKeyboardByte();      // -1 if none is waiting
+bool keyboardEnded();        // the byte source has closed and nothing is left
+
+enum class WaitResult { Ready, KeyReady, TimedOut, Closing };
+
+// Waits until fd shows any of events (fd < 0: no fd), a key byte is
+// waiting (only with KeyWake::Wake), timeoutMs passes (negative: no limit),
+// or a close is requested. Screenshots asked for meanwhile are taken
+// without ending the wait.
+WaitResult waitFor(int fd, short events, KeyWake keyWake, int timeoutMs);
+
+std::uint64_t monotonicMs();
+
+}  // namespace platform

@@ -1,0 +1,595 @@
+// The SDL window, keyboard and speaker. One thread owns everything SDL
+// touches, so the window keeps answering the desktop (exposes, the close
+// button, key presses) while the game thread sits in any of its waits. The
+// game thread only hands pictures over under a mutex, wakes the window
+// thread with a registered SDL event, and reads key bytes from a pipe.
+
+#include "platform/sdl_window.h"
+
+#include <SDL.h>
+#include <fcntl.h>
+#include <pthread.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <atomic>
+#include <cerrno>
+#include <chrono>
+#include <condition_variable>
+#include <csignal>
+#include <cstdint>
+#include <cstring>
+#include <mutex>
+#include <string>
+#include <system_error>
+#include <thread>
+
+#include "platform/event_wait.h"
+#include "screen/framebuffer.h"
+
+namespace platform {
+namespace {
+
+constexpr const char* kWindowTitle = "salvo";
+constexpr int kDefaultRefreshHz = 60;
+// Long enough to cost nothing while idle; a stop request that could not be
+// posted as an event is still noticed within this time.
+constexpr Uint32 kIdleWaitMs = 1000;
+
+constexpr int kWantedSampleRateHz = 44100;
+constexpr Uint16 kAudioBufferSamples = 512;  // about 12 ms: short tones keep their length
+constexpr Sint16 kToneAmplitude = 3000;      // a tenth of full scale
+
+// Commands carried by the registered user event, in event.user.code.
+enum class WindowCommand : Sint32 { NewPicture, Begin, Stop };
+
+enum class OpenState { Starting, Ready, Failed };
+
+constexpr std::uint32_t kOpaque = 0xFF000000;
+constexpr std::uint32_t kArgbPalette[kPaletteSize] = {
+    kOpaque | kVgaPalette[0],  kOpaque | kVgaPalette[1],  kOpaque | kVgaPalette[2],
+    kOpaque | kVgaPalette[3],  kOpaque | kVgaPalette[4],  kOpaque | kVgaPalette[5],
+    kOpaque | kVgaPalette[6],  kOpaque | kVgaPalette[7],  kOpaque | kVgaPalette[8],
+    kOpaque | kVgaPalette[9],  kOpaque | kVgaPalette[10], kOpaque | kVgaPalette[11],
+    kOpaque | kVgaPalette[12], kOpaque | kVgaPalette[13], kOpaque | kVgaPalette[14],
+    kOpaque | kVgaPalette[15],
+};
+
+// The game thread handles these through its wake-up pipe; delivered here
+// they would interrupt SDL's waits for nothing.
+void blockRoutedSignals() {
+    sigset_t routed;
+    sigemptyset(&routed);
+    sigaddset(&routed, SIGINT);
+    sigaddset(&routed, SIGTERM);
+    sigaddset(&routed, SIGUSR1);
+    sigaddset(&routed, SIGPIPE);
+    pthread_sigmask(SIG_BLOCK, &routed, nullptr);
+}
+
+std::string sdlFailure(const char* what) {
+    return std::string(what) + ": " + SDL_GetError();
+}
+
+// The largest whole multiple of the picture that fits the area, at least 1.
+int wholeScaleFor(int areaWidth, int areaHeight) {
+    return std::max(1, std::min(areaWidth / kScreenWidth, areaHeight / kScreenHeight));
+}
+
+// Where the picture goes in a drawable of this size: a whole multiple,
+// centred; only a drawable smaller than the picture shrinks it, keeping its
+// shape.
+SDL_Rect pictureRectIn(int outputWidth, int outputHeight) {
+    SDL_Rect rect{0, 0, 0, 0};
+    const int factor = std::min(outputWidth / kScreenWidth, outputHeight / kScreenHeight);
+    if (factor >= 1) {
+        rect.w = kScreenWidth * factor;
+        rect.h = kScreenHeight * factor;
+    } else if (outputWidth * kScreenHeight <= outputHeight * kScreenWidth) {
+        rect.w = outputWidth;
+        rect.h = outputWidth * kScreenHeight / kScreenWidth;
+    } else {
+        rect.h = outputHeight;
+        rect.w = outputHeight * kScreenWidth / kScreenHeight;
+    }
+    rect.x = (outputWidth - rect.w) / 2;
+    rect.y = (outputHeight - rect.h) / 2;
+    return rect;
+}
+
+// SDL's video drivers that show nothing on any screen.
+bool drawsNowhere(const char* driver) {
+    for (const char* blind : {"offscreen", "dummy", "evdev"}) {
+        if (SDL_strcasecmp(driver, blind) == 0) return true;
+    }
+    return false;
+}
+
+// True when SDL_VIDEODRIVER (a comma-separated list) names the driver.
+bool driverAskedFor(const char* driver) {
+    const char* asked = SDL_GetHint(SDL_HINT_VIDEODRIVER);
+    if (asked == nullptr) return false;
+    const std::string list = asked;
+    std::size_t start = 0;
+    while (start <= list.size()) {
+        std::size_t comma = list.find(',', start);
+        if (comma == std::string::npos) comma = list.size();
+        if (SDL_strcasecmp(list.substr(start, comma - start).c_str(), driver) == 0) return true;
+        start = comma + 1;
+    }
+    return false;
+}
+
+void ignoreAlsaMessage(const char* /*file*/, int /*line*/, const char* /*function*/, int /*err*/,
+                       const char* /*format*/, ...) {}
+
+// ALSA without a sound card prints a screenful of its own diagnostics while
+// the open fails; running silent needs no such explanation. SDL loads the
+// library itself, so its handler is set through the same loaded copy.
+void quietAlsa() {
+    const char* driver = SDL_GetCurrentAudioDriver();
+    if (driver == nullptr || std::strcmp(driver, "alsa") != 0) return;
+    void* library = SDL_LoadObject("libasound.so.2");
+    if (library == nullptr) return;
+    using Handler = void (*)(const char*, int, const char*, int, const char*, ...);
+    using SetHandler = int (*)(Handler);
+    auto setHandler =
+        reinterpret_cast<SetHandler>(SDL_LoadFunction(library, "snd_lib_error_set_handler"));
+    if (setHandler != nullptr) setHandler(&ignoreAlsaMessage);
+    SDL_UnloadObject(library);
+}
+
+}  // namespace
+
+struct SdlWindow::Impl {
+    using Clock = std::chrono::steady_clock;
+
+    // Shared by both threads, under `mutex`.
+    std::mutex mutex;
+    std::condition_variable openDone;
+    OpenState openState = OpenState::Starting;
+    std::string openError;
+    bool opened = false;          // open() was called once; a window is not reopened
+    bool threadAlive = false;     // SDL is up on the window thread: events may be pushed
+    bool pictureWaiting = false;  // `pending` holds a picture not yet shown
+    bool wakePosted = false;      // a NewPicture event is on its way for it
+    Framebuffer pending;
+
+    // Set by the window thread before it reports to open(); fixed afterwards.
+    Uint32 commandEventType = SDL_USEREVENT;
+
+    std::thread thread;
+    int keyReadFd = -1;
+    int keyWriteFd = -1;  // the window thread's after open(); it closes it on leaving
+    std::atomic<int> toneHz{0};
+    std::atomic<bool> stopRequested{false};
+
+    // The window thread's alone.
+    SDL_Window* window = nullptr;
+    SDL_Renderer* renderer = nullptr;
+    SDL_Texture* texture = nullptr;
+    SDL_AudioDeviceID audioDevice = 0;
+    int audioRateHz = kWantedSampleRateHz;
+    double audioPhase = 0.0;  // the audio callback's, position in the wave period
+    Clock::duration presentInterval{};
+    Clock::time_point nextPresentSlot{};
+    bool closeSent = false;
+    Framebuffer shown;
+
+    ~Impl() {
+        stop();
+        if (keyWriteFd >= 0) close(keyWriteFd);
+        if (keyReadFd >= 0) close(keyReadFd);
+    }
+
+    // --- game thread ---
+
+    // Caller holds `mutex`.
+    bool post(WindowCommand command) {
+        if (!threadAlive) return false;
+        SDL_Event event{};
+        event.type = commandEventType;
+        event.user.code = static_cast<Sint32>(command);
+        return SDL_PushEvent(&event) == 1;
+    }
+
+    void stop() {
+        std::unique_lock lock(mutex);
+        if (!thread.joinable()) return;
+        // The event queue keeps order, so every key or picture event sent
+        // before is handled before the thread leaves.
+        if (!post(WindowCommand::Stop)) stopRequested = true;
+        lock.unlock();
+        thread.join();
+    }
+
+    // --- window thread ---
+
+    void run() {
+        blockRoutedSignals();
+        std::string error;
+        const bool ready = setUp(error);
+        {
+            std::lock_guard lock(mutex);
+            openState = ready ? OpenState::Ready : OpenState::Failed;
+            openError = error;
+            threadAlive = ready;
+        }
+        openDone.notify_all();
+        if (!ready) return;
+
+        serveEvents();
+
+        {
+            // From here on nobody may push events: SDL is going away.
+            std::lock_guard lock(mutex);
+            threadAlive = false;
+        }
+        tearDown();
+        // The game's keyboard now reads the end of its input instead of
+        // waiting for keys from a window that is gone.
+        close(keyWriteFd);
+        keyWriteFd = -1;
+    }
+
+    bool setUp(std::string& error) {
+        // The game thread owns SIGINT and SIGTERM; SDL must not turn them
+        // into quit events of its own.
+        SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
+        SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "nearest");
+        // Presents are spaced by this thread; vsync would only add a frame
+        // of delay between a key and its picture.
+        SDL_SetHint(SDL_HINT_RENDER_VSYNC, "0");
+        if (SDL_Init(SDL_INIT_VIDEO) != 0) {
+            error = sdlFailure("cannot open a window");
+            SDL_Quit();
+            return false;
+        }
+        // With no display SDL settles for a driver that draws nowhere, and
+        // the game would run in a window nobody can see. Only a driver
+        // asked for by name (as the tests do) is taken.
+        const char* driver = SDL_GetCurrentVideoDriver();
+        if (driver == nullptr || (drawsNowhere(driver) && !driverAskedFor(driver))) {
+            error = std::string("cannot open a window: no display found (SDL offers only its \"") +
+                    (driver != nullptr ? driver : "?") + "\" video driver)";
+            SDL_Quit();
+            return false;
+        }
+        const Uint32 registered = SDL_RegisterEvents(1);
+        if (registered != static_cast<Uint32>(-1)) commandEventType = registered;
+
+        SDL_Rect usable{0, 0, kScreenWidth, kScreenHeight};
+        if (SDL_GetDisplayUsableBounds(0, &usable) != 0) {
+            usable = SDL_Rect{0, 0, kScreenWidth, kScreenHeight};
+        }
+        const int scale = wholeScaleFor(usable.w, usable.h);
+        window = SDL_CreateWindow(kWindowTitle, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
+                                  kScreenWidth * scale, kScreenHeight * scale,
+                                  SDL_WINDOW_HIDDEN | SDL_WINDOW_RESIZABLE);
+        if (window == nullptr) {
+            error = sdlFailure("cannot open a window");
+            tearDown();
+            return false;
+        }
+        renderer = SDL_CreateRenderer(window, -1, SDL_RENDERER_ACCELERATED);
+        if (renderer == nullptr) renderer = SDL_CreateRenderer(window, -1, SDL_RENDERER_SOFTWARE);
+        if (renderer == nullptr || !makeTexture()) {
+            error = sdlFailure("cannot draw in the window");
+            tearDown();
+            return false;
+        }
+        readRefreshRate();
+        SDL_StartTextInput();
+        openAudio();
+        return true;
+    }
+
+    bool makeTexture() {
+        if (texture != nullptr) SDL_DestroyTexture(texture);
+        texture = SDL_CreateTexture(renderer, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING,
+                                    kScreenWidth, kScreenHeight);
+        return texture != nullptr;
+    }
+
+    void readRefreshRate() {
+        int refreshHz = kDefaultRefreshHz;
+        SDL_DisplayMode mode;
+        const int display = SDL_GetWindowDisplayIndex(window);
+        if (display >= 0 && SDL_GetCurrentDisplayMode(display, &mode) == 0 &&
+            mode.refresh_rate > 0) {
+            refreshHz = mode.refresh_rate;
+        }
+        presentInterval = std::chrono::duration_cast<Clock::duration>(
+            std::chrono::duration<double>(1.0 / refreshHz));
+    }
+
+    // Without a sound device the game runs silent; that is not an error.
+    void openAudio() {
+        if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) return;
+        quietAlsa();
+        SDL_AudioSpec wanted{};
+        wanted.freq = kWantedSampleRateHz;
+        wanted.format = AUDIO_S16SYS;
+        wanted.channels = 1;
+        wanted.samples = kAudioBufferSamples;
+        wanted.callback = &Impl::fillAudio;
+        wanted.userdata = this;
+        SDL_AudioSpec obtained{};
+        audioDevice =
+            SDL_OpenAudioDevice(nullptr, 0, &wanted, &obtained, SDL_AUDIO_ALLOW_FREQUENCY_CHANGE);
+        if (audioDevice == 0) return;
+        if (obtained.freq > 0) audioRateHz = obtained.freq;
+        SDL_PauseAudioDevice(audioDevice, 0);
+    }
+
+    static void SDLCALL fillAudio(void* userdata, Uint8* stream, int lengthBytes) {
+        auto* self = static_cast<Impl*>(userdata);
+        auto* samples = reinterpret_cast<Sint16*>(stream);
+        const int count = lengthBytes / static_cast<int>(sizeof(Sint16));
+        const int hz = self->toneHz.load(std::memory_order_relaxed);
+        // Above half the sample rate a square wave would only alias into
+        // some other, wrong pitch.
+        if (hz <= 0 || hz >= self->audioRateHz / 2) {
+            std::memset(stream, 0, static_cast<std::size_t>(lengthBytes));
+            self->audioPhase = 0.0;
+            return;
+        }
+        const double step = static_cast<double>(hz) / self->audioRateHz;
+        double phase = self->audioPhase;
+        for (int i = 0; i < count; ++i) {
+            samples[i] = phase < 0.5 ? kToneAmplitude : static_cast<Sint16>(-kToneAmplitude);
+            phase += step;
+            if (phase >= 1.0) phase -= 1.0;
+        }
+        self->audioPhase = phase;
+    }
+
+    void tearDown() {
+        if (audioDevice != 0) SDL_CloseAudioDevice(audioDevice);
+        audioDevice = 0;
+        if (texture != nullptr) SDL_DestroyTexture(texture);
+        texture = nullptr;
+        if (renderer != nullptr) SDL_DestroyRenderer(renderer);
+        renderer = nullptr;
+        if (window != nullptr) SDL_DestroyWindow(window);
+        window = nullptr;
+        SDL_Quit();
+    }
+
+    void serveEvents() {
+        bool running = true;
+        bool repaint = false;  // the window needs the last picture again
+        nextPresentSlot = Clock::now();
+        while (running && !stopRequested.load()) {
+            bool newPicture = false;
+            {
+                std::lock_guard lock(mutex);
+                newPicture = pictureWaiting;
+            }
+            Uint32 waitMs = kIdleWaitMs;
+            if (newPicture || repaint) {
+                const Clock::time_point now = Clock::now();
+                if (now >= nextPresentSlot) {
+                    if (newPicture) takePicture();
+                    paint();
+                    repaint = false;
+                    nextPresentSlot = now + presentInterval;
+                    continue;
+                }
+                // Too early for the display: wait for the slot, rounding up
+                // so that the wait does not end just short of it.
+                const auto left =
+                    std::chrono::ceil<std::chrono::milliseconds>(nextPresentSlot - now);
+                waitMs =
+                    static_cast<Uint32>(std::max<std::chrono::milliseconds::rep>(1, left.count()));
+            }
+            SDL_Event event;
+            // Returns early on any event; the loop measures against its own
+            // slot, never against how long the wait was meant to last.
+            if (SDL_WaitEventTimeout(&event, static_cast<int>(waitMs)) == 0) continue;
+            handle(event, running, repaint);
+            while (running && SDL_PollEvent(&event) == 1) handle(event, running, repaint);
+        }
+    }
+
+    void takePicture() {
+        std::lock_guard lock(mutex);
+        std::memcpy(shown.pixels, pending.pixels, sizeof shown.pixels);
+        pictureWaiting = false;
+        wakePosted = false;
+    }
+
+    void paint() {
+        void* locked = nullptr;
+        int pitchBytes = 0;
+        // A locked texture is write-only: every pixel is written, every time.
+        if (SDL_LockTexture(texture, nullptr, &locked, &pitchBytes) == 0) {
+            auto* rows = static_cast<std::uint8_t*>(locked);
+            for (int y = 0; y < kScreenHeight; ++y) {
+                auto* row = reinterpret_cast<std::uint32_t*>(rows + y * pitchBytes);
+                const std::uint8_t* colours = shown.pixels[y];
+                for (int x = 0; x < kScreenWidth; ++x) {
+                    row[x] = kArgbPalette[colours[x] & (kPaletteSize - 1)];
+                }
+            }
+            SDL_UnlockTexture(texture);
+        }
+        int outputWidth = 0;
+        int outputHeight = 0;
+        if (SDL_GetRendererOutputSize(renderer, &outputWidth, &outputHeight) != 0) return;
+        // The back buffer is undefined after each present: redraw all of it.
+        SDL_SetRenderDrawColor(renderer, 0, 0, 0, 255);
+        SDL_RenderClear(renderer);
+        if (outputWidth > 0 && outputHeight > 0) {
+            const SDL_Rect dest = pictureRectIn(outputWidth, outputHeight);
+            SDL_RenderCopy(renderer, texture, nullptr, &dest);
+        }
+        SDL_RenderPresent(renderer);
+    }
+
+    void handle(const SDL_Event& event, bool& running, bool& repaint) {
+        if (event.type == commandEventType) {
+            switch (static_cast<WindowCommand>(event.user.code)) {
+                case WindowCommand::NewPicture:
+                    break;  // only a wake-up: the loop looks at `pictureWaiting`
+                case WindowCommand::Begin:
+                    SDL_ShowWindow(window);
+                    SDL_RaiseWindow(window);
+                    break;
+                case WindowCommand::Stop:
+                    running = false;
+                    break;
+            }
+            return;
+        }
+        switch (event.type) {
+            case SDL_TEXTINPUT: {
+                unsigned char bytes[sizeof event.text.text];
+                writeKeys(bytes,
+                          pcBytesForText(event.text.text, bytes, static_cast<int>(sizeof bytes)));
+                break;
+            }
+            case SDL_KEYDOWN: {
+                // A held key repeats as presses of its own, as on the PC.
+                unsigned char bytes[2];
+                writeKeys(bytes, pcBytesForKey(event.key.keysym.sym, bytes));
+                break;
+            }
+            case SDL_QUIT:
+                sendClose();
+                break;
+            case SDL_WINDOWEVENT:
+                switch (event.window.event) {
+                    case SDL_WINDOWEVENT_CLOSE:
+                        sendClose();
+                        break;
+                    case SDL_WINDOWEVENT_DISPLAY_CHANGED:
+                        readRefreshRate();
+                        repaint = true;
+                        break;
+                    case SDL_WINDOWEVENT_SHOWN:
+                    case SDL_WINDOWEVENT_EXPOSED:
+                    case SDL_WINDOWEVENT_RESIZED:
+                    case SDL_WINDOWEVENT_SIZE_CHANGED:
+                    case SDL_WINDOWEVENT_RESTORED:
+                        repaint = true;
+                        break;
+                    default:
+                        break;
+                }
+                break;
+            case SDL_RENDER_DEVICE_RESET:
+                makeTexture();
+                repaint = true;
+                break;
+            case SDL_RENDER_TARGETS_RESET:
+                repaint = true;
+                break;
+            default:
+                break;
+        }
+    }
+
+    // Closing the window asks the run to end; the window itself stays
+    // until the game ends graphics mode.
+    void sendClose() {
+        if (closeSent) return;
+        closeSent = true;
+        requestClose();
+    }
+
+    void writeKeys(const unsigned char* bytes, int count) {
+        if (count <= 0) return;
+        // One write of a few bytes on a pipe is all or nothing, so a scan
+        // code never loses its leading 0. A full pipe means nobody reads:
+        // the keys are dropped rather than stall the window.
+        ssize_t written = 0;
+        do {
+            written = write(keyWriteFd, bytes, static_cast<std::size_t>(count));
+        } while (written < 0 && errno == EINTR);
+    }
+};
+
+SdlWindow::SdlWindow() : impl_(std::make_unique<Impl>()) {}
+
+SdlWindow::~SdlWindow() = default;
+
+bool SdlWindow::open(std::string& error) {
+    Impl& impl = *impl_;
+    {
+        std::lock_guard lock(impl.mutex);
+        if (impl.opened) {
+            error = "the window was already opened";
+            return false;
+        }
+        impl.opened = true;
+    }
+    int fds[2];
+    if (pipe2(fds, O_CLOEXEC) != 0) {
+        error = std::string("cannot make the keyboard pipe: ") + std::strerror(errno);
+        return false;
+    }
+    impl.keyReadFd = fds[0];
+    impl.keyWriteFd = fds[1];
+    const int flags = fcntl(impl.keyWriteFd, F_GETFL);
+    if (flags < 0 || fcntl(impl.keyWriteFd, F_SETFL, flags | O_NONBLOCK) != 0) {
+        error = std::string("cannot set up the keyboard pipe: ") + std::strerror(errno);
+        return false;
+    }
+
+    try {
+        impl.thread = std::thread([&impl] { impl.run(); });
+    } catch (const std::system_error& failure) {
+        error = std::string("cannot start the window thread: ") + failure.what();
+        return false;
+    }
+
+    std::unique_lock lock(impl.mutex);
+    impl.openDone.wait(lock, [&impl] { return impl.openState != OpenState::Starting; });
+    if (impl.openState == OpenState::Ready) {
+        error.clear();
+        return true;
+    }
+    error = impl.openError;
+    lock.unlock();
+    impl.thread.join();
+    return false;
+}
+
+int SdlWindow::keyboardFd() const {
+    return impl_->keyReadFd;
+}
+
+void SdlWindow::begin() {
+    Impl& impl = *impl_;
+    std::lock_guard lock(impl.mutex);
+    std::memset(impl.pending.pixels, 0, sizeof impl.pending.pixels);
+    impl.pictureWaiting = true;
+    impl.post(WindowCommand::Begin);
+}
+
+void SdlWindow::present(const Framebuffer& frame) {
+    Impl& impl = *impl_;
+    std::lock_guard lock(impl.mutex);
+    if (!impl.threadAlive) return;
+    std::memcpy(impl.pending.pixels, frame.pixels, sizeof impl.pending.pixels);
+    impl.pending.generation = frame.generation;
+    impl.pictureWaiting = true;
+    // One wake-up per shown picture is enough: later pictures before it is
+    // taken replace this one.
+    if (!impl.wakePosted) impl.wakePosted = impl.post(WindowCommand::NewPicture);
+}
+
+void SdlWindow::end(const Framebuffer& /*frame*/) {
+    impl_->stop();
+}
+
+void SdlWindow::tone(int toneHz) {
+    impl_->toneHz.store(std::max(0, toneHz));
+}
+
+void SdlWindow::silence() {
+    impl_->toneHz.store(0);
+}
+
+}  // namespace platform

@@ -1,0 +1,52 @@
+#pragma once
+// The window backend: an SDL2 window, keyboard and square-wave speaker,
+// all run by a thread of their own so that the window stays alive in
+// every wait of the game thread.
+
+#include <memory>
+#include <string>
+
+#include "screen/surfaces.h"
+
+namespace platform {
+
+class SdlWindow final : public VideoSurface, public SpeakerSurface {
+public:
+    SdlWindow();
+    ~SdlWindow() override;
+    SdlWindow(const SdlWindow&) = delete;
+    SdlWindow& operator=(const SdlWindow&) = delete;
+
+    // Starts the window thread and makes the window. On failure returns
+    // false with the cause in `error`.
+    bool open(std::string& error);
+    // Read end of the pipe on which the window thread writes key bytes.
+    int keyboardFd() const;
+
+    void begin() override;
+    void present(const Framebuffer& frame) override;
+    void end(const Framebuffer& frame) override;
+
+    void tone(int toneHz) override;
+    void silence() override;
+
+private:
+    struct Impl;
+    std::unique_ptr<Impl> impl_;
+};
+
+// PC key bytes for one SDL key press that has no character: 0 and the scan
+// code, or a single control byte. Returns the number of bytes (0: the key
+// is not one the game knows, or it comes as text input instead).
+int pcBytesForKey(int sdlKeycode, unsigned char out[2]);
+
+// The code page 860 byte for a Unicode code point typed as text; -1 when
+// the code page has none.
+int cp860FromCodePoint(unsigned codePoint);
+
+// PC key bytes for one text input event (UTF-8): each character as its code
+// page 860 byte, in order; characters the code page lacks and malformed
+// sequences are dropped. Writes at most `capacity` bytes, returns how many.
+int pcBytesForText(const char* utf8, unsigned char* out, int capacity);
+
+}  // namespace platform

@@ -1,0 +1,60 @@
+#include "screen/chat_entry.h"
+
+#include <cstring>
+
+#include "link/dispatcher.h"
+#include "link/framing.h"
+#include "screen/console.h"
+#include "screen/graphics.h"
+#include "screen/message_panel.h"
+
+namespace {
+
+constexpr int kEnter = 13;
+constexpr int kBackspace = 8;
+constexpr char kBlock[] = "\xDB";
+constexpr char kChatKeyword[] = "MENSAGE ";
+
+// The framing's reserved bytes would end or confuse the frame.
+bool reserved(int key) { return key == '*' || key == '$' || key == '&'; }
+
+void drawLine(int x, int y, const char* text, int textColour, int blockColour) {
+    setcolor(textColour);
+    moveto(x, y);
+    outtext(text);
+    setcolor(blockColour);
+    outtext(kBlock);
+}
+
+}  // namespace
+
+void editLine(int x, int y, char* buffer) {
+    std::size_t end = std::strlen(buffer);
+    int key = 1;
+    for (;;) {
+        if (key >= 32 && key <= 127 && !reserved(key)) {
+            if (end < static_cast<std::size_t>(kChatMaxChars)) {
+                buffer[end++] = static_cast<char>(key);
+                buffer[end] = '\0';
+            }
+        } else if (key == kBackspace && end > 0) {
+            buffer[--end] = '\0';
+        }
+        drawLine(x, y, buffer, 10, 4);
+        while (pollRemote() != kKeyWaiting) {
+        }
+        drawLine(x, y, buffer, 8, 8);
+        key = getch();
+        if (key == kEnter) return;
+    }
+}
+
+void composeMessage() {
+    char chatBuffer[100] = {};
+    std::memcpy(chatBuffer, kChatKeyword, sizeof kChatKeyword - 1);
+    char* text = chatBuffer + sizeof kChatKeyword - 1;
+    editLine(53, 470, text);
+    logMessage("<ME>", text, 14);
+    sendMessage(chatBuffer);
+    drawMessagePanel();
+}

@@ -1,0 +1,12 @@
+#pragma once
+
+// The longest chat line: the other station shows it behind "<other> " in a
+// 63-byte log line, which leaves 55 characters.
+inline constexpr int kChatMaxChars = 55;
+
+// Lets the player type one line at (x, y) until Enter, serving the line
+// while it waits for each key. `buffer` holds an empty string on entry and
+// room for kChatMaxChars characters and the terminator.
+void editLine(int x, int y, char* buffer);
+// Types, logs and sends one chat line.
+void composeMessage();

@@ -1,0 +1,100 @@
+#include "screen/transcript.h"
+
+#include <cstdio>
+#include <cstring>
+
+#include "screen/cp860.h"
+#include "screen/surfaces.h"
+
+namespace {
+
+constexpr std::size_t kLineCapacity = 2048;
+
+struct LineBuilder {
+    char bytes[kLineCapacity];
+    std::size_t length = 0;
+
+    void put(char c) {
+        if (length < kLineCapacity) bytes[length++] = c;
+    }
+    void putRaw(const char* text) {
+        for (; *text; ++text) put(*text);
+    }
+    void putNumber(long value) {
+        char digits[24];
+        std::snprintf(digits, sizeof digits, "%ld", value);
+        putRaw(digits);
+    }
+    // A game text: code page 860 to UTF-8, control bytes escaped.
+    void putText(const char* text) {
+        for (const unsigned char* p = reinterpret_cast<const unsigned char*>(text); *p; ++p) {
+            unsigned char byte = *p;
+            if (byte == '\\') {
+                putRaw("\\\\");
+            } else if (byte < 32 || byte == 127) {
+                char escaped[8];
+                std::snprintf(escaped, sizeof escaped, "\\x%02X", byte);
+                putRaw(escaped);
+            } else {
+                std::uint32_t code = codePointFromCp860(byte);
+                if (code < 0x80) {
+                    put(static_cast<char>(code));
+                } else if (code < 0x800) {
+                    put(static_cast<char>(0xC0 | (code >> 6)));
+                    put(static_cast<char>(0x80 | (code & 0x3F)));
+                } else {
+                    put(static_cast<char>(0xE0 | (code >> 12)));
+                    put(static_cast<char>(0x80 | ((code >> 6) & 0x3F)));
+                    put(static_cast<char>(0x80 | (code & 0x3F)));
+                }
+            }
+        }
+    }
+    void send() {
+        if (TranscriptSurface* transcript = surfaces().transcript) {
+            transcript->writeLine(bytes, length);
+        }
+    }
+};
+
+}  // namespace
+
+void transcriptStatus(int x, int y, const char* text) {
+    if (!surfaces().transcript) return;
+    LineBuilder line;
+    line.putRaw("status ");
+    line.putNumber(x);
+    line.put(' ');
+    line.putNumber(y);
+    line.put(' ');
+    line.putText(text);
+    line.send();
+}
+
+void transcriptLog(int colour, const char* entry) {
+    if (!surfaces().transcript) return;
+    LineBuilder line;
+    line.putRaw("log ");
+    line.putNumber(colour);
+    line.put(' ');
+    line.putText(entry);
+    line.send();
+}
+
+void transcriptTone(int toneHz, long lengthMs) {
+    if (!surfaces().transcript) return;
+    LineBuilder line;
+    line.putRaw("tone ");
+    line.putNumber(toneHz);
+    line.put(' ');
+    line.putNumber(lengthMs);
+    line.send();
+}
+
+void transcriptExit(int status) {
+    if (!surfaces().transcript) return;
+    LineBuilder line;
+    line.putRaw("exit ");
+    line.putNumber(status);
+    line.send();
+}

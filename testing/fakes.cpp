@@ -1,0 +1,42 @@
+#include "testing/fakes.h"
+
+#include <algorithm>
+
+#include "game/game_state.h"
+#include "link/framing.h"
+#include "link/port.h"
+#include "screen/console.h"
+#include "screen/graphics.h"
+#include "screen/message_panel.h"
+#include "screen/starfield.h"
+
+bool RecordingTranscript::has(const std::string& line) const {
+    return std::find(lines.begin(), lines.end(), line) != lines.end();
+}
+
+FakeMachine::FakeMachine() {
+    Surfaces& s = surfaces();
+    s.clock = &clock;
+    s.keyboard = &keyboard;
+    s.speaker = &speaker;
+    s.video = &video;
+    s.host = &host;
+    s.transcript = &transcript;
+    s.line = &cable.endA();
+    resetGameState();
+    resetRandom();
+    resetGraphicsState();
+    resetConsoleState();
+    std::fill(std::begin(rxBuffer), std::end(rxBuffer), '\0');
+    linkTimedOut = 0;
+    for (LogLine& entry : MessageLog) entry = LogLine{};
+    Framebuffer& frame = screenBuffer();
+    for (auto& row : frame.pixels) std::fill(std::begin(row), std::end(row), 0);
+}
+
+FakeMachine::~FakeMachine() {
+    if (graphicsActive()) closegraph();
+    surfaces() = Surfaces{};
+}
+
+std::string FakeMachine::takeSent() { return peer().takeInbox(); }

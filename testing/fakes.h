@@ -1,0 +1,107 @@
+#pragma once
+// Doubles for every surface, so that the game runs in a test on a fake
+// clock, with scripted keys and an in-memory cable.
+
+#include <cstdint>
+#include <deque>
+#include <string>
+#include <vector>
+
+#include "link/memory_cable.h"
+#include "screen/framebuffer.h"
+#include "screen/surfaces.h"
+
+// Thrown where the process would end, so that a test sees how it ended.
+struct GameExit {
+    int status;
+};
+
+// Time moves only when something sleeps or waits.
+class FakeClock final : public ClockSurface {
+public:
+    std::uint64_t nowMs() override { return nowMs_; }
+    void sleepMs(int delayMs) override { nowMs_ += static_cast<std::uint64_t>(delayMs); }
+    void advance(std::uint64_t ms) { nowMs_ += ms; }
+
+private:
+    std::uint64_t nowMs_ = 1000;
+};
+
+class ScriptedKeyboard final : public KeyboardSurface {
+public:
+    void type(const std::string& bytes) {
+        for (unsigned char c : bytes) keys.push_back(c);
+    }
+    void typeBytes(std::initializer_list<int> bytes) {
+        for (int b : bytes) keys.push_back(static_cast<std::uint8_t>(b));
+    }
+    bool keyWaiting() override { return !keys.empty(); }
+    int readKey() override {
+        if (keys.empty()) return -1;  // the script has run out
+        int key = keys.front();
+        keys.pop_front();
+        return key;
+    }
+    std::deque<std::uint8_t> keys;
+};
+
+class RecordingSpeaker final : public SpeakerSurface {
+public:
+    void tone(int toneHz) override { calls.push_back(toneHz); }
+    void silence() override { calls.push_back(0); }
+    std::vector<int> calls;  // 0 for silence
+};
+
+class CountingVideo final : public VideoSurface {
+public:
+    void begin() override { ++begins; }
+    void present(const Framebuffer&) override { ++presents; }
+    void end(const Framebuffer&) override { ++ends; }
+    int begins = 0;
+    int presents = 0;
+    int ends = 0;
+};
+
+class FakeHost final : public HostSurface {
+public:
+    bool closeRequested() override { return closeAsked; }
+    void clearTextScreen() override { ++clears; }
+    void writeStdoutLine(const char* text) override { stdoutLines.emplace_back(text); }
+    std::uint32_t randomToken() override { return token; }
+    [[noreturn]] void exitProcess(int status) override { throw GameExit{status}; }
+    bool closeAsked = false;
+    std::uint32_t token = 1000;
+    int clears = 0;
+    std::vector<std::string> stdoutLines;
+};
+
+class RecordingTranscript final : public TranscriptSurface {
+public:
+    void writeLine(const char* utf8, std::size_t length) override {
+        lines.emplace_back(utf8, length);
+    }
+    std::vector<std::string> lines;
+    bool has(const std::string& line) const;
+};
+
+// The surfaces wired to the doubles, the game state back to its start.
+class FakeMachine {
+public:
+    FakeMachine();
+    ~FakeMachine();
+    FakeMachine(const FakeMachine&) = delete;
+    FakeMachine& operator=(const FakeMachine&) = delete;
+
+    FakeClock clock;
+    ScriptedKeyboard keyboard;
+    RecordingSpeaker speaker;
+    CountingVideo video;
+    FakeHost host;
+    RecordingTranscript transcript;
+    MemoryCable cable{clock, keyboard};
+
+    // The other station's end of the cable.
+    MemoryCableEnd& peer() { return cable.endB(); }
+    // Bytes the station under test has sent, taken off the cable.
+    std::string takeSent();
+};

@@ -1,0 +1,116 @@
+#include <gtest/gtest.h>
+
+#include "screen/font.h"
+#include "screen/framebuffer.h"
+#include "screen/graphics.h"
+#include "testing/fakes.h"
+
+namespace {
+
+class Graphics : public ::testing::Test {
+protected:
+    FakeMachine machine;
+    int pixel(int x, int y) const { return screenBuffer().at(x, y); }
+    void SetUp() override {
+        int driver = VGA;
+        int mode = VGAHI;
+        initgraph(&driver, &mode, "");
+    }
+};
+
+TEST_F(Graphics, InitgraphStartsBlackAndShowsTheWindow) {
+    EXPECT_EQ(machine.video.begins, 1);
+    EXPECT_EQ(pixel(0, 0), 0);
+    EXPECT_EQ(pixel(639, 479), 0);
+}
+
+TEST_F(Graphics, LineIncludesBothEndsAndClipsAtTheScreenEdge) {
+    setcolor(5);
+    line(630, 10, 640, 10);
+    EXPECT_EQ(pixel(630, 10), 5);
+    EXPECT_EQ(pixel(639, 10), 5);
+    EXPECT_EQ(pixel(629, 10), 0);
+    line(3, 470, 3, 490);  // runs off the bottom
+    EXPECT_EQ(pixel(3, 479), 5);
+    line(-5, -5, 2, 2);  // a diagonal entering from outside
+    EXPECT_EQ(pixel(0, 0), 5);
+    EXPECT_EQ(pixel(2, 2), 5);
+    EXPECT_EQ(pixel(3, 3), 0);
+}
+
+TEST_F(Graphics, LinetoMovesTheCurrentPosition) {
+    setcolor(2);
+    moveto(10, 10);
+    lineto(20, 10);
+    lineto(20, 15);
+    EXPECT_EQ(pixel(15, 10), 2);
+    EXPECT_EQ(pixel(20, 13), 2);
+    EXPECT_EQ(pixel(21, 15), 0);
+}
+
+TEST_F(Graphics, RectangleLeavesItsInsideAlone) {
+    setfillstyle(SOLID_FILL, 6);
+    bar(0, 0, 20, 20);
+    setcolor(12);
+    rectangle(5, 5, 15, 15);
+    EXPECT_EQ(pixel(5, 5), 12);
+    EXPECT_EQ(pixel(15, 10), 12);
+    EXPECT_EQ(pixel(10, 15), 12);
+    EXPECT_EQ(pixel(10, 10), 6);
+}
+
+TEST_F(Graphics, Bar3dFillsAndOutlinesWhateverTheVerticalOrderOfItsCorners) {
+    setfillstyle(SOLID_FILL, 1);
+    setcolor(9);
+    bar3d(100, 125, 125, 100, 0, 1);
+    EXPECT_EQ(pixel(100, 100), 9);
+    EXPECT_EQ(pixel(125, 125), 9);
+    EXPECT_EQ(pixel(101, 101), 1);
+    EXPECT_EQ(pixel(124, 124), 1);
+    EXPECT_EQ(pixel(126, 126), 0);
+}
+
+TEST_F(Graphics, OuttextDrawsOnlyGlyphPixelsAndAdvancesEightPerCharacter) {
+    setfillstyle(SOLID_FILL, 8);
+    bar(0, 0, 40, 20);
+    setcolor(14);
+    moveto(4, 4);
+    outtext("\xDB ");  // full block, then a blank
+    EXPECT_EQ(pixel(4, 4), 14);
+    EXPECT_EQ(pixel(11, 11), 14);
+    EXPECT_EQ(pixel(12, 4), 8) << "a blank leaves the background";
+    outtext("\xDB");
+    EXPECT_EQ(pixel(20, 4), 14) << "the position moved by 16 after two characters";
+    EXPECT_EQ(textwidth("abc"), 24);
+    EXPECT_EQ(textheight("abc"), 8);
+}
+
+TEST_F(Graphics, DrawingOffScreenChangesNothing) {
+    putpixel(-1, 0, 15);
+    putpixel(640, 0, 15);
+    putpixel(0, 480, 15);
+    for (int y = 0; y < kScreenHeight; ++y) {
+        for (int x = 0; x < kScreenWidth; ++x) ASSERT_EQ(pixel(x, y), 0);
+    }
+}
+
+TEST_F(Graphics, PresentsOnlyAChangedPicture) {
+    int before = machine.video.presents;
+    presentScreen();
+    EXPECT_EQ(machine.video.presents, before);
+    putpixel(1, 1, 3);
+    presentScreen();
+    presentScreen();
+    EXPECT_EQ(machine.video.presents, before + 1);
+}
+
+TEST_F(Graphics, CleardeviceBlanksTheWholeScreen) {
+    setfillstyle(SOLID_FILL, 7);
+    bar(0, 0, 639, 479);
+    cleardevice();
+    EXPECT_EQ(pixel(0, 0), 0);
+    EXPECT_EQ(pixel(639, 479), 0);
+    EXPECT_EQ(pixel(320, 240), 0);
+}
+
+}  // namespace

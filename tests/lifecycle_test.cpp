@@ -1,0 +1,66 @@
+#include <gtest/gtest.h>
+
+#include "game/lifecycle.h"
+#include "screen/console.h"
+#include "screen/graphics.h"
+#include "testing/fakes.h"
+
+namespace {
+
+class Lifecycle : public ::testing::Test {
+protected:
+    FakeMachine machine;
+    void SetUp() override {
+        int driver = VGA;
+        int mode = VGAHI;
+        initgraph(&driver, &mode, "");
+    }
+};
+
+TEST_F(Lifecycle, QuitGameLeavesGraphicsClearsTheScreenAndEndsWithExitLast) {
+    try {
+        quitGame(0);
+        FAIL() << "quitGame returned";
+    } catch (const GameExit& exit) {
+        EXPECT_EQ(exit.status, 0);
+    }
+    EXPECT_EQ(machine.video.ends, 1);
+    EXPECT_FALSE(graphicsActive());
+    EXPECT_EQ(machine.host.clears, 1);
+    ASSERT_FALSE(machine.transcript.lines.empty());
+    EXPECT_EQ(machine.transcript.lines.back(), "exit 0");
+}
+
+TEST_F(Lifecycle, FlushKeyboardDropsEveryWaitingKey) {
+    machine.keyboard.type("abc\x1B");
+    flushKeyboard();
+    EXPECT_TRUE(machine.keyboard.keys.empty());
+}
+
+TEST_F(Lifecycle, GiveUpShowsItsTextSendsEscAndWaitsForEnterOnly) {
+    machine.keyboard.type("x\x1B d\r" "after");
+    EXPECT_THROW(giveUp(), GameExit);
+    EXPECT_TRUE(machine.transcript.has("status 10 300 Desistiu de jogar...Prima tecla ENTER."));
+    EXPECT_EQ(machine.takeSent(), "ESC#ESC#*");
+    EXPECT_EQ(std::string(machine.keyboard.keys.begin(), machine.keyboard.keys.end()), "after")
+        << "keys after the Enter are not read";
+    EXPECT_EQ(machine.transcript.lines.back(), "exit 0");
+}
+
+TEST_F(Lifecycle, KeyboardInputEndingEndsTheRunAsClosingTheWindowDoes) {
+    setCloseHandler(leaveAtOnce);
+    EXPECT_THROW(getch(), GameExit);
+    EXPECT_EQ(machine.takeSent(), "ESC#ESC#*");
+    EXPECT_EQ(machine.transcript.lines.back(), "exit 0");
+}
+
+TEST_F(Lifecycle, ACloseRequestEndsTheRunAtTheNextWaitWithoutWaitingForEnter) {
+    setCloseHandler(leaveAtOnce);
+    machine.host.closeAsked = true;
+    machine.keyboard.type("\r");
+    EXPECT_THROW(delay(10), GameExit);
+    EXPECT_EQ(machine.takeSent(), "ESC#ESC#*");
+    EXPECT_EQ(machine.keyboard.keys.size(), 1u) << "no key was read";
+}
+
+}  // namespace

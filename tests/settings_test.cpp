@@ -1,0 +1,114 @@
+#include <gtest/gtest.h>
+
+#include <map>
+#include <string>
+
+#include "platform/settings.h"
+
+namespace {
+
+using platform::PortKind;
+using platform::Settings;
+using platform::TcpRole;
+using platform::VideoMode;
+
+std::map<std::string, std::string> environment;
+
+const char* lookup(const char* name) {
+    auto found = environment.find(name);
+    return found == environment.end() ? nullptr : found->second.c_str();
+}
+
+struct PortCase {
+    const char* name;
+    const char* value;
+    PortKind kind;
+    TcpRole role;
+    const char* host;  // or the device path
+    int port;
+};
+
+class PortSetting : public ::testing::TestWithParam<PortCase> {};
+
+TEST_P(PortSetting, IsRead) {
+    const PortCase& c = GetParam();
+    environment = {{"SALVO_PORT", c.value}};
+    Settings settings;
+    std::string error;
+    ASSERT_TRUE(platform::readSettings(lookup, settings, error)) << error;
+    EXPECT_EQ(settings.portKind, c.kind);
+    if (c.kind == PortKind::Device) {
+        EXPECT_EQ(settings.devicePath, c.host);
+    } else {
+        EXPECT_EQ(settings.tcp.role, c.role);
+        EXPECT_EQ(settings.tcp.host, c.host);
+        EXPECT_EQ(settings.tcp.port, c.port);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Values, PortSetting,
+    ::testing::Values(
+        PortCase{"DefaultIsFirstSerialPort", "", PortKind::Device, TcpRole::Connect, "/dev/ttyS0", 0},
+        PortCase{"Device", "/dev/ttyUSB0", PortKind::Device, TcpRole::Connect, "/dev/ttyUSB0", 0},
+        PortCase{"Connect", "tcp:127.0.0.1:5000", PortKind::Tcp, TcpRole::Connect, "127.0.0.1", 5000},
+        PortCase{"ConnectByName", "tcp:localhost:1", PortKind::Tcp, TcpRole::Connect, "localhost", 1},
+        PortCase{"ConnectIpv6", "tcp:[::1]:65535", PortKind::Tcp, TcpRole::Connect, "::1", 65535},
+        PortCase{"ListenLoopbackByDefault", "tcp-listen:7000", PortKind::Tcp, TcpRole::Listen, "127.0.0.1", 7000},
+        PortCase{"ListenOnHost", "tcp-listen:0.0.0.0:7000", PortKind::Tcp, TcpRole::Listen, "0.0.0.0", 7000},
+        PortCase{"ListenIpv6", "tcp-listen:[::]:7000", PortKind::Tcp, TcpRole::Listen, "::", 7000},
+        PortCase{"CaseSensitive", "TCP:host:1", PortKind::Device, TcpRole::Connect, "TCP:host:1", 0}),
+    [](const auto& param) { return std::string(param.param.name); });
+
+struct BadCase {
+    const char* name;
+    const char* variable;
+    const char* value;
+};
+
+class MalformedSetting : public ::testing::TestWithParam<BadCase> {};
+
+TEST_P(MalformedSetting, IsRefusedNamingTheVariable) {
+    environment = {{GetParam().variable, GetParam().value}};
+    Settings settings;
+    std::string error;
+    EXPECT_FALSE(platform::readSettings(lookup, settings, error));
+    EXPECT_NE(error.find(std::string(GetParam().variable) + "=" + GetParam().value), std::string::npos)
+        << error;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Values, MalformedSetting,
+    ::testing::Values(BadCase{"NoPort", "SALVO_PORT", "tcp:localhost"},
+                      BadCase{"EmptyPort", "SALVO_PORT", "tcp:localhost:"},
+                      BadCase{"PortZero", "SALVO_PORT", "tcp:localhost:0"},
+                      BadCase{"PortTooBig", "SALVO_PORT", "tcp:localhost:65536"},
+                      BadCase{"PortNotANumber", "SALVO_PORT", "tcp:localhost:http"},
+                      BadCase{"EmptyHost", "SALVO_PORT", "tcp::5000"},
+                      BadCase{"UnbracketedIpv6", "SALVO_PORT", "tcp:::1:5000"},
+                      BadCase{"UnclosedBracket", "SALVO_PORT", "tcp:[::1:5000"},
+                      BadCase{"ListenNoPort", "SALVO_PORT", "tcp-listen:"},
+                      BadCase{"ListenBadPort", "SALVO_PORT", "tcp-listen:x"},
+                      BadCase{"UnknownVideo", "SALVO_VIDEO", "fullscreen"},
+                      BadCase{"VideoCaseSensitive", "SALVO_VIDEO", "Headless"}),
+    [](const auto& param) { return std::string(param.param.name); });
+
+TEST(Settings, VideoAndFilesAreRead) {
+    environment = {{"SALVO_PORT", "tcp:h:1"},
+                   {"SALVO_VIDEO", "headless"},
+                   {"SALVO_SCREENSHOT", "s.png"},
+                   {"SALVO_TRANSCRIPT", "t.txt"}};
+    Settings settings;
+    std::string error;
+    ASSERT_TRUE(platform::readSettings(lookup, settings, error));
+    EXPECT_EQ(settings.video, VideoMode::Headless);
+    EXPECT_EQ(settings.screenshotPath, "s.png");
+    EXPECT_EQ(settings.transcriptPath, "t.txt");
+
+    environment = {{"SALVO_VIDEO", ""}};
+    ASSERT_TRUE(platform::readSettings(lookup, settings, error));
+    EXPECT_EQ(settings.video, VideoMode::Window) << "empty counts as unset";
+    EXPECT_TRUE(settings.screenshotPath.empty());
+}
+
+}  // namespace
