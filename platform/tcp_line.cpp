@@ -248,7 +248,7 @@ class TcpListener final : public TcpTransport {
     // One station at a time: anyone else who connects is let in and shown
     // the door, so that they see a closed connection rather than a hang.
     void tend(NewPeers newPeers) override {
-        (void)newPeers; return;
+        if (newPeers == NewPeers::Welcome) return;
         for (;;) {
             int intruder =
                 accept4(listening_.get(), nullptr, nullptr, SOCK_NONBLOCK | SOCK_CLOEXEC);

@@ -1,6 +1,7 @@
 #include "platform/tty_line.h"
 
 #include <fcntl.h>
+#include <linux/serial.h>
 #include <sys/file.h>
 #include <sys/ioctl.h>
 #include <sys/stat.h>
@@ -151,7 +152,26 @@ struct Device {
     UniqueFd fd;
     termios saved{};
     DeviceKind kind = DeviceKind::SerialPort;
+    bool lowLatencyAdded = false;
 };
+
+// USB adapters hold received bytes back for a latency timer (often 16 ms),
+// which every turn of a stop-and-wait exchange pays. Drivers that know the
+// low-latency flag shorten it; others (and ptys) simply refuse.
+void askForLowLatency(Device& device) {
+    serial_struct serial{};
+    if (ioctl(device.fd.get(), TIOCGSERIAL, &serial) != 0) return;
+    if (serial.flags & ASYNC_LOW_LATENCY) return;
+    serial.flags |= ASYNC_LOW_LATENCY;
+    device.lowLatencyAdded = ioctl(device.fd.get(), TIOCSSERIAL, &serial) == 0;
+}
+
+void giveBackLatency(Device& device) {
+    serial_struct serial{};
+    if (!device.lowLatencyAdded || ioctl(device.fd.get(), TIOCGSERIAL, &serial) != 0) return;
+    serial.flags &= ~ASYNC_LOW_LATENCY;
+    ioctl(device.fd.get(), TIOCSSERIAL, &serial);
+}
 
 void waitForOutputToLeave(int fd) {
     const Deadline until = Deadline::afterMs(kDrainOnCloseMs);
@@ -171,6 +191,7 @@ void release(Device& device) {
     const int fd = device.fd.get();
     waitForOutputToLeave(fd);
     tcsetattr(fd, TCSANOW, &device.saved);
+    giveBackLatency(device);
     ioctl(fd, TIOCNXCL);
     flock(fd, LOCK_UN);
     device.fd.reset();
@@ -208,6 +229,7 @@ bool openDevice(const std::string& path, Device& device, std::string& error) {
     }
     ioctl(fd.get(), TIOCEXCL);
     opened.fd = std::move(fd);
+    if (opened.kind == DeviceKind::SerialPort) askForLowLatency(opened);
     std::string problem = configure(opened.fd.get(), opened.kind);
     if (!problem.empty()) {
         release(opened);

@@ -10,6 +10,7 @@
 
 #include <cstdlib>
 #include <optional>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -32,6 +33,10 @@ struct KeyCase {
     SDL_Keycode key;
     Bytes expected;
 };
+
+void PrintTo(const KeyCase& c, std::ostream* os) {
+    *os << c.name;
+}
 
 class SdlKeymapKeys : public testing::TestWithParam<KeyCase> {};
 
@@ -69,6 +74,10 @@ struct CodePointCase {
     unsigned codePoint;
     int expected;
 };
+
+void PrintTo(const CodePointCase& c, std::ostream* os) {
+    *os << c.name;
+}
 
 class SdlKeymapCodePage : public testing::TestWithParam<CodePointCase> {};
 
@@ -130,6 +139,10 @@ struct TextCase {
     const char* utf8;
     Bytes expected;
 };
+
+void PrintTo(const TextCase& c, std::ostream* os) {
+    *os << c.name;
+}
 
 class SdlKeymapText : public testing::TestWithParam<TextCase> {};
 

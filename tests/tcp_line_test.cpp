@@ -14,6 +14,7 @@
 #include <chrono>
 #include <cstdint>
 #include <memory>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -181,6 +182,11 @@ struct HostPair {
     const char* connectHost;
 };
 
+// Names the case in test listings instead of dumping its bytes.
+void PrintTo(const HostPair& testCase, std::ostream* out) {
+    *out << testCase.name;
+}
+
 // "localhost" may resolve to ::1 first, which nobody listens on here: the
 // connecting side must move on to the next address.
 const HostPair kHostPairs[] = {
@@ -301,6 +307,10 @@ struct HoldCase {
     bool reconnects;
 };
 
+void PrintTo(const HoldCase& testCase, std::ostream* out) {
+    *out << testCase.name;
+}
+
 const HoldCase kHoldCases[] = {
     {"RetriesBeforeTheConnectionIsHeld", false, true},
     {"StaysLostOnceTheConnectionIsHeld", true, false},
@@ -386,6 +396,10 @@ struct RefusedEndpoint {
     // Expected start of the message; "@" stands for the port number.
     const char* message;
 };
+
+void PrintTo(const RefusedEndpoint& testCase, std::ostream* out) {
+    *out << testCase.name;
+}
 
 const RefusedEndpoint kRefusedEndpoints[] = {
     {"UnresolvableHost", TcpRole::Connect, "no-such-station.invalid", PortChoice::Free,

@@ -21,6 +21,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <memory>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -418,6 +419,11 @@ struct RefusedPath {
     // Expected message; "@" stands for the path.
     const char* message;
 };
+
+// Names the case in test listings instead of dumping its bytes.
+void PrintTo(const RefusedPath& testCase, std::ostream* out) {
+    *out << testCase.name;
+}
 
 std::string devNull(const std::string&) {
     return "/dev/null";
