@@ -248,3 +248,47 @@ def read_png_indices(path):
         rows.append(bytes(line))
         prev = line
     return rows
+
+
+def keys_for_fleet(rows=FLEET):
+    """Every key of a whole placement, typed without waiting for prompts."""
+    scratch = Station.__new__(Station)
+    scratch.cursors = {"own": (0, 0), "target": (0, 0)}
+    return b"".join(Station.move(scratch, "own", cell) + ENTER for cell in ship_cells(rows))
+
+
+class Game:
+    """Two stations on one cable, found each other and at the game screen."""
+
+    def __init__(self, test, kind="tcp", ends=None):
+        self.folder = workdir()
+        self.cable = None
+        if ends is None:
+            self.cable = Cable(kind, self.folder)
+            test.addCleanup(self.cable.close)
+            ends = self.cable.ends
+        self.stations = [Station(name, end, self.folder) for name, end in zip(("one", "two"), ends)]
+        for station in self.stations:
+            test.addCleanup(station.kill)
+        for station in self.stations:
+            station.expect(r"^log 3 <CPU> LET THE GAME BEGIN$")
+
+    def place_in_turn(self, first, second):
+        """`first` finishes placing while `second` has not begun."""
+        first.place_fleet(FLEET)
+        first.expect(r"^status 10 300 Aguardar pelo adversario concluir a colocação$")
+        second.eventually_has(r"^log 15 <CPU> O outro jogador está preparado!!!$")
+        second.place_fleet(list(reversed(FLEET)))
+        second.expect(r"^status 10 300 A RECEBER o TIRO 0$")
+        first.expect(r"^status 10 300 ENVIAR TIRO 0$")
+        first.prompt_shown = 0
+
+
+def first_turn_prompt(station):
+    """Which half-turn a station began with: 'shoot' or 'receive'."""
+    for line in station.lines():
+        if line == "status 10 300 ENVIAR TIRO 0":
+            return "shoot"
+        if line == "status 10 300 A RECEBER o TIRO 0":
+            return "receive"
+    return None
