@@ -13,6 +13,11 @@ LineRead MemoryCableEnd::readByte(std::uint8_t& byte, int timeoutMs, KeyWake key
         return LineRead::Byte;
     }
     if (keyWake == KeyWake::Wake && cable_.keyboard_.keyWaiting()) return LineRead::KeyWaiting;
+    if (onIdle && timeoutMs > 0) {
+        onIdle(keyWake);
+        if (!lost_ && !inbox_.empty()) return readByte(byte, timeoutMs, keyWake);
+        if (keyWake == KeyWake::Wake && cable_.keyboard_.keyWaiting()) return LineRead::KeyWaiting;
+    }
     // Nothing will arrive while this end waits: the other side runs only
     // when this one writes, so the whole time-out passes.
     cable_.clock_.sleepMs(timeoutMs);

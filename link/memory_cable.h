@@ -29,6 +29,9 @@ public:
     // Like a bare UART: only the last byte is kept while nobody reads.
     enum class Keeping { AllBytes, LastByteOnly };
     void setKeeping(Keeping keeping) { keeping_ = keeping; }
+    // Called when this end is about to wait on an empty line: the moment a
+    // scripted player who waits for the prompt would type.
+    std::function<void(KeyWake keyWake)> onIdle;
     // Called on every write that reaches this end, to script the other station.
     std::function<void(MemoryCableEnd& self, const std::string& written)> onReceive;
 

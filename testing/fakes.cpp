@@ -23,6 +23,7 @@ FakeMachine::FakeMachine() {
     s.host = &host;
     s.transcript = &transcript;
     s.line = &cable.endA();
+    cable.endA().onIdle = [this](KeyWake keyWake) { keyboard.releaseLater(keyWake); };
     resetGameState();
     resetRandom();
     resetGraphicsState();

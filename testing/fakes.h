@@ -35,14 +35,32 @@ public:
     void typeBytes(std::initializer_list<int> bytes) {
         for (int b : bytes) keys.push_back(static_cast<std::uint8_t>(b));
     }
+    // Keys a player types only once the station sits waiting for a key, one
+    // group at each wait: keys typed before a prompt has flushed the
+    // keyboard would be lost.
+    void typeWhenIdle(const std::string& bytes) { later.push_back({bytes, false}); }
+    // Keys typed while the station waits for anything, a key or not.
+    void typeInAnyWait(const std::string& bytes) { later.push_back({bytes, true}); }
+    void releaseLater(KeyWake keyWake = KeyWake::Wake) {
+        if (!keys.empty() || later.empty()) return;
+        if (keyWake == KeyWake::Ignore && !later.front().inAnyWait) return;
+        type(later.front().bytes);
+        later.pop_front();
+    }
     bool keyWaiting() override { return !keys.empty(); }
     int readKey() override {
+        releaseLater();
         if (keys.empty()) return -1;  // the script has run out
         int key = keys.front();
         keys.pop_front();
         return key;
     }
     std::deque<std::uint8_t> keys;
+    struct LaterKeys {
+        std::string bytes;
+        bool inAnyWait;
+    };
+    std::deque<LaterKeys> later;
 };
 
 class RecordingSpeaker final : public SpeakerSurface {

@@ -1,0 +1,152 @@
+#include <gtest/gtest.h>
+
+#include <algorithm>
+
+#include "game/game_state.h"
+#include "game/lifecycle.h"
+#include "game/phases.h"
+#include "link/dispatcher.h"
+#include "link/framing.h"
+#include "link/turn_order.h"
+#include "screen/console.h"
+#include "screen/graphics.h"
+#include "testing/board_rows.h"
+#include "testing/fakes.h"
+#include "testing/player_keys.h"
+#include "testing/scripted_peer.h"
+
+namespace {
+
+constexpr const char* kWaitingText =
+    "status 10 300 Aguardar pelo adversario concluir a colocação";
+
+class ReadyExchange : public ::testing::Test {
+protected:
+    FakeMachine machine;
+    ScriptedPeer peer{machine};
+    void SetUp() override {
+        int driver = VGA;
+        int mode = VGAHI;
+        initgraph(&driver, &mode, "");
+        setCloseHandler(leaveAtOnce);
+        setWaitGuard(guardUnboundedWait);
+        resetTurnOrder();
+        receivingAlreadyBegun = false;
+        myTurn = 1;
+        machine.host.token = 5000;
+    }
+    void TearDown() override { setWaitGuard(nullptr); }
+    // What the other station sees as our READY texts.
+    int readiesSent() const { return peer.count("READY "); }
+};
+
+struct OrderCase {
+    const char* name;
+    const char* peerReady;  // what the other station says, as it finishes
+    bool peerFinishedBefore;  // its READY was here before our player finished
+    std::uint16_t expectedTurn;
+    bool waited;
+};
+
+class ReadyOrder : public ReadyExchange, public ::testing::WithParamInterface<OrderCase> {};
+
+TEST_P(ReadyOrder, BothStationsAgreeWhoShoots) {
+    const OrderCase& c = GetParam();
+    if (c.peerFinishedBefore) {
+        peer.send(c.peerReady);
+    } else {
+        // The other station answers our READY with its own.
+        peer.onText = [&](const std::string& text) {
+            if (text.rfind("READY", 0) == 0 && peer.count("READY") == 1) peer.send(c.peerReady);
+        };
+    }
+    exchangeReady();
+    EXPECT_EQ(myTurn, c.expectedTurn);
+    EXPECT_EQ(machine.transcript.has(kWaitingText), c.waited);
+    EXPECT_TRUE(machine.transcript.has("log 15 <CPU> O outro jogador está preparado!!!"));
+    ASSERT_FALSE(peer.texts.empty());
+    const std::string claim = c.peerFinishedBefore ? "READY 2 5000 1" : "READY 1 5000 0";
+    EXPECT_EQ(peer.texts.front(), claim);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, ReadyOrder,
+    ::testing::Values(
+        // The original station sends a bare READY and plays by who came first.
+        OrderCase{"BareStationFinishedFirst", "READY", true, 0, false},
+        OrderCase{"BareStationFinishedSecond", "READY", false, 1, true},
+        OrderCase{"OurKindFinishedFirst", "READY 1 77 0", true, 0, false},
+        OrderCase{"OurKindFinishedSecond", "READY 2 77 1", false, 1, true},
+        // Both think they were first (a READY lost, or both at once): the
+        // higher token shoots.
+        OrderCase{"TieWonByOurHigherToken", "READY 1 4999 0", false, 1, true},
+        OrderCase{"TieLostToTheirHigherToken", "READY 1 5001 0", false, 0, true}),
+    [](const auto& param) { return std::string(param.param.name); });
+
+TEST_F(ReadyExchange, OurReadyGoesAgainWhileTheOtherStationIsSilent) {
+    peer.onText = [&](const std::string&) {
+        if (readiesSent() == 3) peer.send("READY 2 1 1");
+    };
+    exchangeReady();
+    EXPECT_EQ(readiesSent(), 3);
+    EXPECT_EQ(myTurn, 1);
+    EXPECT_EQ(machine.transcript.lines.end() -
+                  std::find(machine.transcript.lines.begin(), machine.transcript.lines.end(),
+                            "log 15 <CPU> O outro jogador está preparado!!!"),
+              1)
+        << "heard once, logged once";
+}
+
+TEST_F(ReadyExchange, AReadyLeftUnreadByAFastTypistIsActedOnBeforeWeClaim) {
+    // The other station finished first, but this player typed so fast that
+    // the line was never read: the READY still sits on it.
+    peer.send("READY 1 9 0");
+    exchangeReady();
+    EXPECT_EQ(myTurn, 0);
+    EXPECT_FALSE(machine.transcript.has(kWaitingText));
+    EXPECT_EQ(peer.texts.front(), "READY 2 5000 1");
+}
+
+TEST_F(ReadyExchange, AShotDuringTheWaitMeansTheOtherStationShootsAndCounts) {
+    fillBoard(ownBoard, kValidFleet);
+    peer.onText = [&](const std::string& text) {
+        if (text.rfind("READY", 0) == 0 && readiesSent() == 1) peer.send("TIROJ9");
+    };
+    exchangeReady();
+    EXPECT_EQ(myTurn, 0);
+    EXPECT_TRUE(receivingAlreadyBegun);
+    EXPECT_EQ(shotIndex, 1) << "the shot answered in the wait counts in the first half-turn";
+    EXPECT_EQ(ownBoard.get(9, 9), CELL_SPLASH);
+}
+
+TEST_F(ReadyExchange, ARepeatedReadyFromTheOtherStationIsAnswered) {
+    peer.send("READY 1 1 0");
+    exchangeReady();
+    ASSERT_EQ(myTurn, 0);
+    const int before = readiesSent();
+    peer.send("READY 1 1 0");  // it did not hear ours
+    EXPECT_EQ(pollRemote(), kGotReady);
+    EXPECT_EQ(readiesSent(), before + 1);
+}
+
+TEST_F(ReadyExchange, EscapeInTheWaitGivesUpAndChatWorks) {
+    machine.keyboard.typeWhenIdle("dola\r");
+    machine.keyboard.typeWhenIdle("D\x1B\r");
+    EXPECT_THROW(exchangeReady(), GameExit);
+    EXPECT_TRUE(machine.transcript.has("log 14 <ME> ola"));
+    EXPECT_TRUE(machine.transcript.has("status 10 300 Desistiu de jogar...Prima tecla ENTER."));
+    EXPECT_EQ(peer.count("MENSAGE ola"), 1);
+    EXPECT_EQ(peer.count("ESC"), 1);
+}
+
+TEST_F(ReadyExchange, ALostLinkInTheWaitEndsTheGameWithItsText) {
+    machine.cable.endA().cut();
+    machine.keyboard.typeWhenIdle("x");
+    machine.keyboard.typeWhenIdle("\r");
+    EXPECT_THROW(exchangeReady(), GameExit);
+    EXPECT_TRUE(machine.transcript.has(
+        "status 10 300 Ligação perdida com o outro computador...prima ENTER"));
+    EXPECT_EQ(machine.transcript.lines.back(), "exit 0");
+}
+
+}  // namespace

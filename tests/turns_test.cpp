@@ -1,0 +1,223 @@
+#include <gtest/gtest.h>
+
+#include <algorithm>
+
+#include "game/game_state.h"
+#include "game/lifecycle.h"
+#include "game/phases.h"
+#include "link/framing.h"
+#include "link/turn_order.h"
+#include "screen/console.h"
+#include "screen/graphics.h"
+#include "testing/board_rows.h"
+#include "testing/fakes.h"
+#include "testing/player_keys.h"
+#include "testing/scripted_peer.h"
+
+namespace {
+
+class Turns : public ::testing::Test {
+protected:
+    FakeMachine machine;
+    ScriptedPeer peer{machine};
+    void SetUp() override {
+        int driver = VGA;
+        int mode = VGAHI;
+        initgraph(&driver, &mode, "");
+        setCloseHandler(leaveAtOnce);
+        setWaitGuard(guardUnboundedWait);
+        resetTurnOrder();
+        receivingAlreadyBegun = false;
+        fillBoard(ownBoard, kValidFleet);
+        fillBoard(peer.board, kValidFleet);
+        myTurn = 1;
+    }
+    void TearDown() override { setWaitGuard(nullptr); }
+    // The player steers to a cell and fires, once the prompt waits.
+    void fireAt(int fromX, int fromY, int x, int y) {
+        machine.keyboard.typeWhenIdle(arrowsBetween(fromX, fromY, x, y) + kEnterKey);
+    }
+    void thenGiveUp() { machine.keyboard.typeWhenIdle(kEscapeKey + kEnterKey); }
+    std::vector<std::string> statuses() const {
+        std::vector<std::string> found;
+        for (const auto& line : machine.transcript.lines)
+            if (line.rfind("status 10 300 ", 0) == 0) found.push_back(line.substr(14));
+        return found;
+    }
+};
+
+TEST_F(Turns, ThreeShotsAreSentStoredAndNumberedFromZero) {
+    fireAt(0, 0, 3, 1);  // water: column 3, row B
+    fireAt(3, 1, 4, 0);  // a segment of the five-ship
+    fireAt(4, 0, 4, 0);  // the same cell again
+    thenGiveUp();
+    EXPECT_THROW(playTurns(), GameExit);
+    ASSERT_GE(peer.texts.size(), 3u);
+    EXPECT_EQ(peer.texts[0], "TIROD1");
+    EXPECT_EQ(peer.texts[1], "TIROE0");
+    EXPECT_EQ(peer.texts[2], "TIROE0");
+    EXPECT_EQ(targetBoard.get(3, 1), CELL_MISS);
+    EXPECT_EQ(targetBoard.get(4, 0), CELL_HIT) << "the second answer replaces the first";
+    const auto shown = statuses();
+    const std::vector<std::string> expected = {"ENVIAR TIRO 0", "ENVIAR TIRO 1", "ENVIAR TIRO 2",
+                                               "A RECEBER o TIRO 0"};
+    EXPECT_TRUE(std::search(shown.begin(), shown.end(), expected.begin(), expected.end()) !=
+                shown.end());
+    EXPECT_EQ(std::count(shown.begin(), shown.end(), "ENVIAR TIRO 3"), 0);
+}
+
+TEST_F(Turns, AMessageBeforeTheAnswerIsActedOnAndTheAnswerStillStored) {
+    machine.peer().onReceive = [&](MemoryCableEnd& self, const std::string& written) {
+        self.takeInbox();
+        if (written.rfind("TIRO", 0) == 0) {
+            peer.sendRaw("MENSAGE viva#MENSAGE viva#*");
+            peer.sendRaw(std::string(1, static_cast<char>(CELL_MISS)));
+        }
+    };
+    fireAt(0, 0, 3, 1);
+    thenGiveUp();
+    EXPECT_THROW(playTurns(), GameExit);
+    EXPECT_TRUE(machine.transcript.has("log 10 <other> viva"));
+    EXPECT_EQ(targetBoard.get(3, 1), CELL_MISS);
+    EXPECT_TRUE(machine.transcript.has("status 10 300 ENVIAR TIRO 1"));
+}
+
+TEST_F(Turns, EscapeWhileTheAnswerIsAwaitedGivesUp) {
+    machine.peer().onReceive = [](MemoryCableEnd& self, const std::string&) { self.takeInbox(); };
+    fireAt(0, 0, 1, 1);
+    machine.keyboard.typeInAnyWait("x");  // other keys are dropped
+    machine.keyboard.typeInAnyWait(kEscapeKey + kEnterKey);
+    EXPECT_THROW(playTurns(), GameExit);
+    EXPECT_TRUE(machine.transcript.has("status 10 300 Desistiu de jogar...Prima tecla ENTER."));
+    EXPECT_EQ(targetBoard.get(1, 1), CELL_WATER) << "no answer, no shot counted";
+}
+
+TEST_F(Turns, ALostLinkWhileTheAnswerIsAwaitedEndsWithItsText) {
+    machine.peer().onReceive = [&](MemoryCableEnd& self, const std::string&) {
+        self.takeInbox();
+        machine.cable.endA().cut();
+    };
+    fireAt(0, 0, 1, 1);
+    machine.keyboard.typeInAnyWait(kEnterKey);
+    EXPECT_THROW(playTurns(), GameExit);
+    EXPECT_TRUE(machine.transcript.has(
+        "status 10 300 Ligação perdida com o outro computador...prima ENTER"));
+}
+
+TEST_F(Turns, ReceivingHalfTurnCountsTheShotsAnswered) {
+    myTurn = 0;
+    machine.keyboard.typeWhenIdle("q");  // dropped
+    peer.send("TIROA0");
+    peer.send("TIROB1");
+    peer.send("TIROC2");
+    thenGiveUp();
+    EXPECT_THROW(playTurns(), GameExit);
+    const auto shown = statuses();
+    const std::vector<std::string> expected = {"A RECEBER o TIRO 0", "A RECEBER o TIRO 1",
+                                               "A RECEBER o TIRO 2", "ENVIAR TIRO 0"};
+    EXPECT_TRUE(std::search(shown.begin(), shown.end(), expected.begin(), expected.end()) !=
+                shown.end());
+    EXPECT_EQ(ownBoard.get(0, 0), CELL_HIT);
+    EXPECT_EQ(ownBoard.get(1, 1), CELL_SPLASH);
+}
+
+TEST_F(Turns, AFleetWithNoIntactSegmentLosesAndSendsEnd) {
+    fillBoard(ownBoard, {"XXXXX.....", "..........", "..........", "..........", "..........",
+                         "..........", "..........", "..........", "..........", ".........."});
+    playTurns();
+    EXPECT_TRUE(machine.transcript.has("status 10 300 you loose...finidi"));
+    EXPECT_EQ(peer.texts, std::vector<std::string>{"END"});
+}
+
+struct PeekKeyCase {
+    const char* name;
+    int shotsBefore;  // shots fired before the key
+    bool peekUsedBefore;
+    std::string key;
+    bool downloads;
+};
+
+class PeekKeys : public Turns, public ::testing::WithParamInterface<PeekKeyCase> {};
+
+TEST_P(PeekKeys, StarOnlyAtTheThirdShotOnceAndNoShotSpent) {
+    const PeekKeyCase& c = GetParam();
+    peekUsed = c.peekUsedBefore ? 1 : 0;
+    for (int shot = 0; shot < c.shotsBefore; ++shot) fireAt(0, 0, 0, 0);
+    machine.keyboard.typeWhenIdle(c.key);
+    thenGiveUp();
+    EXPECT_THROW(playTurns(), GameExit);
+    EXPECT_EQ(peer.count("PEEK"), c.downloads ? 10 : 0);
+    EXPECT_EQ(peer.count("TIRO"), c.shotsBefore) << "the key spent no shot";
+    const std::string prompt = "status 10 300 ENVIAR TIRO " + std::to_string(c.shotsBefore);
+    EXPECT_GE(std::count(machine.transcript.lines.begin(), machine.transcript.lines.end(), prompt), 2)
+        << "the same prompt shows again afterwards";
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, PeekKeys,
+    ::testing::Values(PeekKeyCase{"StarAtFirstShot", 0, false, "*", false},
+                      PeekKeyCase{"StarAtSecondShot", 1, false, "*", false},
+                      PeekKeyCase{"StarAtThirdShot", 2, false, "*", true},
+                      PeekKeyCase{"StarOnceUsed", 2, true, "*", false},
+                      PeekKeyCase{"F5ActsAsQuestionMark", 0, false, std::string("\0?", 2), false}),
+    [](const auto& param) { return std::string(param.param.name); });
+
+TEST_F(Turns, PeekCopiesTheOtherBoardColumnByColumnAndQuestionMarkShowsItAgain) {
+    fillBoard(peer.board, {"X~SSS.....", "..........", "..........", "..........", "..........",
+                           "..........", "..........", "..........", "..........", ".........S"});
+    fireAt(0, 0, 0, 0);
+    fireAt(0, 0, 0, 0);
+    machine.keyboard.typeWhenIdle("*");
+    machine.keyboard.typeWhenIdle("?");
+    thenGiveUp();
+    EXPECT_THROW(playTurns(), GameExit);
+    EXPECT_EQ(boardRows(peekBoard), boardRows(peer.board));
+    for (char letter = 'A'; letter <= 'J'; ++letter) {
+        EXPECT_TRUE(machine.transcript.has(std::string("status 10 300 PEEK") + letter));
+    }
+    EXPECT_EQ(peekUsed, 1);
+    EXPECT_EQ(screenBuffer().at(40 + 25 * 9 + 12, 20 + 25 * 9 + 12), CELL_SHIP)
+        << "the copy stands over the own board";
+}
+
+TEST_F(Turns, ARepeatedPeekRequestDoesNotShiftTheCopy) {
+    fillBoard(peer.board, {"SSSSSSSSSS", "..........", "..........", "..........", "..........",
+                           "..........", "..........", "..........", "..........", ".........."});
+    // The first request's acknowledgement comes too late: the request goes
+    // again, and the other station answers both.
+    int requestsForA = 0;
+    machine.peer().onReceive = [&](MemoryCableEnd& self, const std::string& written) {
+        self.takeInbox();
+        if (written.rfind("PEEKA#", 0) == 0 && ++requestsForA == 1) return;  // answered later
+        if (written.rfind("PEEK", 0) == 0) {
+            const int x = written[4] - 'A';
+            std::string column;
+            for (int y = 0; y < kBoardSize; ++y) column += static_cast<char>(peer.board.get(x, y));
+            const int copies = (x == 0) ? 2 : 1;
+            for (int i = 0; i < copies; ++i) peer.sendRaw("&" + column);
+        }
+        if (written.rfind("TIRO", 0) == 0) peer.sendRaw(std::string(1, static_cast<char>(CELL_MISS)));
+    };
+    fireAt(0, 0, 0, 0);
+    fireAt(0, 0, 0, 0);
+    machine.keyboard.typeWhenIdle("*");
+    fireAt(0, 0, 5, 5);
+    thenGiveUp();
+    EXPECT_THROW(playTurns(), GameExit);
+    EXPECT_EQ(requestsForA, 2);
+    EXPECT_EQ(boardRows(peekBoard), boardRows(peer.board)) << "every column is the one asked for";
+    EXPECT_EQ(targetBoard.get(5, 5), CELL_MISS) << "the extra answer was not the third shot's";
+}
+
+TEST_F(Turns, ALostAcknowledgementIsNoticedFromTheAnswerItself) {
+    peer.acknowledges = false;  // the '&' never comes, the cells do
+    fireAt(0, 0, 0, 0);
+    fireAt(0, 0, 0, 0);
+    machine.keyboard.typeWhenIdle("*");
+    thenGiveUp();
+    EXPECT_THROW(playTurns(), GameExit);
+    EXPECT_EQ(peer.count("PEEK"), 10) << "no request had to go again";
+    EXPECT_EQ(boardRows(peekBoard), boardRows(peer.board));
+}
+
+}  // namespace
