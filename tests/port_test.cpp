@@ -15,7 +15,7 @@
 namespace {
 
 class Port : public ::testing::Test {
-protected:
+  protected:
     FakeMachine machine;
     MemoryCableEnd& station() { return machine.cable.endA(); }
     std::uint64_t elapsedMs(std::uint64_t sinceMs) { return machine.clock.nowMs() - sinceMs; }
@@ -34,12 +34,14 @@ struct WaitingByte {
     unsigned char value;
 };
 
-void PrintTo(const WaitingByte& testCase, std::ostream* out) { *out << testCase.name; }
+void PrintTo(const WaitingByte& testCase, std::ostream* out) {
+    *out << testCase.name;
+}
 
 // A zero byte and the end marks must come through like any other byte.
 const WaitingByte kWaitingBytes[] = {
-    {"Letter", 'A'},       {"Zero", 0x00},         {"AllBitsSet", 0xFF},
-    {"PlainEnd", '*'},     {"Acknowledgement", '&'}, {"HighCodePage", 0x87},
+    {"Letter", 'A'},   {"Zero", 0x00},           {"AllBitsSet", 0xFF},
+    {"PlainEnd", '*'}, {"Acknowledgement", '&'}, {"HighCodePage", 0x87},
 };
 
 class PortWaitingByte : public Port, public ::testing::WithParamInterface<WaitingByte> {};
@@ -62,8 +64,8 @@ TEST_P(PortWaitingByte, ClearsTheTimeOutOfThePreviousReceive) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Values, PortWaitingByte, ::testing::ValuesIn(kWaitingBytes),
-                         [](const ::testing::TestParamInfo<WaitingByte>& info) {
-                             return std::string(info.param.name);
+                         [](const ::testing::TestParamInfo<WaitingByte>& testCase) {
+                             return std::string(testCase.param.name);
                          });
 
 TEST_F(Port, BytesComeInTheOrderTheyArrived) {
@@ -78,7 +80,7 @@ TEST_F(Port, BytesComeInTheOrderTheyArrived) {
 // still reads after that byte would wait for ever, so the line refuses to
 // be read much longer than the script.
 class LateLine final : public LineSurface {
-public:
+  public:
     LateLine(ClockSurface& clock, int silentReads, std::uint8_t value)
         : clock_(clock), silentReads_(silentReads), value_(value) {}
 
@@ -99,7 +101,7 @@ public:
 
     int reads = 0;
 
-private:
+  private:
     static constexpr int kSpareReads = 50;
     ClockSurface& clock_;
     int silentReads_;
@@ -112,7 +114,9 @@ struct LateByte {
     unsigned char value;
 };
 
-void PrintTo(const LateByte& testCase, std::ostream* out) { *out << testCase.name; }
+void PrintTo(const LateByte& testCase, std::ostream* out) {
+    *out << testCase.name;
+}
 
 const LateByte kLateBytes[] = {
     {"WaitingAlready", 0, 'Q'},
@@ -136,20 +140,23 @@ TEST_P(PortReceiveByteWait, ReturnsTheFirstByteThatArrivesWhateverItsValue) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Arrivals, PortReceiveByteWait, ::testing::ValuesIn(kLateBytes),
-                         [](const ::testing::TestParamInfo<LateByte>& info) {
-                             return std::string(info.param.name);
+                         [](const ::testing::TestParamInfo<LateByte>& testCase) {
+                             return std::string(testCase.param.name);
                          });
 
-TEST_F(Port, ReceiveByteWaitTakesAByteThatArrivesWhileTheStationSends) {
-    // The other station answers what it hears; the answer is there when
-    // the station starts to wait.
-    machine.peer().onReceive = [this](MemoryCableEnd&, const std::string& written) {
-        if (written == "?") station().deliver(std::string(1, '\0'));
+TEST_F(Port, ReceiveByteWaitTakesAZeroThatArrivesAfterSilentReads) {
+    // The byte comes at the fourth wait on the empty line; a wait that went
+    // on past it would find only silence.
+    int silentReads = 0;
+    station().onIdle = [&](KeyWake) {
+        if (++silentReads == 4) station().deliver(std::string(1, '\0'));
+        if (silentReads > 50) throw std::runtime_error("the wait did not end at the byte");
     };
-    const char ask = '?';
-    sendByte(&ask);
+    const std::uint64_t startMs = machine.clock.nowMs();
     EXPECT_EQ(receiveByteWait(), 0);
     EXPECT_EQ(linkTimedOut, 0);
+    EXPECT_EQ(silentReads, 4);
+    EXPECT_EQ(elapsedMs(startMs), static_cast<std::uint64_t>(3 * kByteTimeoutMs));
 }
 
 TEST_F(Port, ReceiveByteOrKeyEndsAtOnceWhenAKeyIsWaiting) {
@@ -191,7 +198,8 @@ TEST_F(Port, SendByteAndSendBytesPutExactlyTheirBytesOnTheLine) {
     const char several[] = {'A', '\0', '#', static_cast<char>(0x87), '*'};
     sendBytes(several, sizeof several);
     sendBytes(several, 0);
-    EXPECT_EQ(machine.takeSent(), std::string("\0\xFF" "A\0#\x87*", 7));
+    const std::string expected{'\0', '\xFF', 'A', '\0', '#', '\x87', '*'};
+    EXPECT_EQ(machine.takeSent(), expected);
 }
 
 TEST_F(Port, SendBytesTakesOnlyTheCountGiven) {
@@ -216,7 +224,7 @@ TEST_F(Port, AReceiveShowsTheLatestPictureBeforeItWaits) {
     EXPECT_EQ(machine.video.presents, presentsBefore + 1);
 }
 
-TEST_F(Port, ACloseRequestEndsAWaitForABytes) {
+TEST_F(Port, ACloseRequestEndsAWaitForAByte) {
     machine.host.closeAsked = true;
     try {
         receiveByteWait();
