@@ -38,4 +38,6 @@ struct Board {
     void markSurroundings(int x, int y);
 };
 
-inline bool onBoard(int x, int y) { return x >= 0 && x < kBoardSize && y >= 0 && y < kBoardSize; }
+inline bool onBoard(int x, int y) {
+    return x >= 0 && x < kBoardSize && y >= 0 && y < kBoardSize;
+}

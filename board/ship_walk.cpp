@@ -58,7 +58,9 @@ std::uint8_t Board::walkShip(int x, int y, int mode) {
         const std::uint8_t value = at(cx, cy);
         at(cx, cy) = CELL_WATER;
         switch (mode) {
-            case 0: ++count; break;
+            case 0:
+                ++count;
+                break;
             case 1:
                 set(cx, cy, CELL_WATER);
                 ++count;
@@ -66,8 +68,11 @@ std::uint8_t Board::walkShip(int x, int y, int mode) {
             case 2:
                 if (value == CELL_SHIP) ++count;
                 break;
-            case 3: markSurroundings(cx, cy); break;
-            default: break;
+            case 3:
+                markSurroundings(cx, cy);
+                break;
+            default:
+                break;
         }
     };
 

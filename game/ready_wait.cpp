@@ -37,7 +37,9 @@ void actOnWaitingMessages() {
     }
 }
 
-std::uint32_t randomToken() { return surfaces().host->randomToken(); }
+std::uint32_t randomToken() {
+    return surfaces().host->randomToken();
+}
 
 }  // namespace
 

@@ -19,7 +19,9 @@ constexpr int kPeekKey = '*';
 constexpr int kShowPeekKey = '?';
 constexpr int kShotsPerTurn = 3;
 
-int isShotNumber(std::uint8_t n) { return shotIndex == n ? 1 : 0; }
+int isShotNumber(std::uint8_t n) {
+    return shotIndex == n ? 1 : 0;
+}
 
 void shoot() {
     const int x = targetBoard.cursorX();

@@ -63,9 +63,12 @@ bool requestColumn(const char* text, std::uint8_t& firstCell, bool& repeated) {
         for (int reads = 0; reads < 255; ++reads) {
             guardWait();
             switch (takeIncoming(firstCell)) {
-                case Incoming::Acknowledgement: return false;
-                case Incoming::Cell: return true;
-                default: break;
+                case Incoming::Acknowledgement:
+                    return false;
+                case Incoming::Cell:
+                    return true;
+                default:
+                    break;
             }
         }
         repeated = true;

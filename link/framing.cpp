@@ -14,7 +14,7 @@ WaitGuard waitGuard = nullptr;
 // Gathers a frame so that it goes out in one write; a text too long for
 // the buffer goes out in several, in the same order.
 class FrameWriter {
-public:
+  public:
     void put(char byte) {
         if (length_ == sizeof bytes_) flush();
         bytes_[length_++] = byte;
@@ -30,7 +30,7 @@ public:
         length_ = 0;
     }
 
-private:
+  private:
     char bytes_[600];
     std::size_t length_ = 0;
 };
@@ -60,9 +60,13 @@ void sendTwice(const char* text) {
     frame.flush();
 }
 
-void sendMessage(const char* text) { sendFrame(text, kPlainEnd); }
+void sendMessage(const char* text) {
+    sendFrame(text, kPlainEnd);
+}
 
-void sendMessageAcknowledgedFrame(const char* text) { sendFrame(text, kAcknowledgedEnd); }
+void sendMessageAcknowledgedFrame(const char* text) {
+    sendFrame(text, kAcknowledgedEnd);
+}
 
 void sendAcknowledged(const char* text) {
     do {
@@ -70,7 +74,9 @@ void sendAcknowledged(const char* text) {
     } while (!awaitAcknowledgement());
 }
 
-void setWaitGuard(WaitGuard guard) { waitGuard = guard; }
+void setWaitGuard(WaitGuard guard) {
+    waitGuard = guard;
+}
 
 void guardWait() {
     if (waitGuard) waitGuard();

@@ -10,7 +10,7 @@ enum class LineRead { Byte, TimedOut, KeyWaiting };
 enum class KeyWake { Ignore, Wake };
 
 class LineSurface {
-public:
+  public:
     virtual ~LineSurface() = default;
     // Waits up to timeoutMs for one byte.
     virtual LineRead readByte(std::uint8_t& byte, int timeoutMs, KeyWake keyWake) = 0;

@@ -24,9 +24,13 @@ char receive(KeyWake keyWake) {
 
 }  // namespace
 
-char receiveByte() { return receive(KeyWake::Ignore); }
+char receiveByte() {
+    return receive(KeyWake::Ignore);
+}
 
-char receiveByteOrKey() { return receive(KeyWake::Wake); }
+char receiveByteOrKey() {
+    return receive(KeyWake::Wake);
+}
 
 char receiveByteWait() {
     char byte = 0;
@@ -36,12 +40,18 @@ char receiveByteWait() {
     return byte;
 }
 
-void sendByte(const char* byte) { sendBytes(byte, 1); }
+void sendByte(const char* byte) {
+    sendBytes(byte, 1);
+}
 
 void sendBytes(const char* bytes, std::size_t count) {
     surfaces().line->writeBytes(reinterpret_cast<const std::uint8_t*>(bytes), count);
 }
 
-void setupPort() { surfaces().line->setup(); }
+void setupPort() {
+    surfaces().line->setup();
+}
 
-bool linkLost() { return surfaces().line->lost(); }
+bool linkLost() {
+    return surfaces().line->lost();
+}

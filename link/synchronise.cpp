@@ -4,11 +4,11 @@
 
 #include "game/lifecycle.h"
 #include "link/framing.h"
+#include "link/line.h"
 #include "link/port.h"
 #include "screen/console.h"
 #include "screen/starfield.h"
 #include "screen/surfaces.h"
-#include "link/line.h"
 
 namespace {
 

@@ -24,7 +24,7 @@ namespace platform {
 namespace {
 
 class RealClock final : public ClockSurface {
-public:
+  public:
     std::uint64_t nowMs() override { return monotonicMs(); }
     void sleepMs(int delayMs) override {
         const std::uint64_t deadline = monotonicMs() + static_cast<std::uint64_t>(delayMs);
@@ -40,7 +40,7 @@ public:
 };
 
 class FdKeyboard final : public KeyboardSurface {
-public:
+  public:
     bool keyWaiting() override { return keyboardByteWaiting(); }
     int readKey() override {
         for (;;) {
@@ -53,20 +53,20 @@ public:
 };
 
 class SilentSpeaker final : public SpeakerSurface {
-public:
+  public:
     void tone(int) override {}
     void silence() override {}
 };
 
 class HeadlessVideo final : public VideoSurface {
-public:
+  public:
     void begin() override {}
     void present(const Framebuffer&) override {}
     void end(const Framebuffer&) override {}
 };
 
 class ProcessHost final : public HostSurface {
-public:
+  public:
     bool closeRequested() override { return platform::closeRequested(); }
     void clearTextScreen() override {
         if (isatty(STDOUT_FILENO)) std::fputs("\033[H\033[2J", stdout);
@@ -91,7 +91,7 @@ public:
 };
 
 class TranscriptFile final : public TranscriptSurface {
-public:
+  public:
     explicit TranscriptFile(std::FILE* file) : file_(file) {}
     void writeLine(const char* utf8, std::size_t length) override {
         std::fwrite(utf8, 1, length, file_);
@@ -99,7 +99,7 @@ public:
         std::fflush(file_);
     }
 
-private:
+  private:
     std::FILE* file_;
 };
 
@@ -114,11 +114,13 @@ void takeScreenshot(const Framebuffer& frame) {
     }
 }
 
-void screenshotOnSignal() { takeScreenshot(screenBuffer()); }
+void screenshotOnSignal() {
+    takeScreenshot(screenBuffer());
+}
 
 // Writes the screenshot when graphics mode ends, before the picture goes.
 class ScreenshotVideo final : public VideoSurface {
-public:
+  public:
     explicit ScreenshotVideo(VideoSurface* inner) : inner_(inner) {}
     void begin() override {
         active_ = true;
@@ -131,7 +133,7 @@ public:
         inner_->end(frame);
     }
 
-private:
+  private:
     VideoSurface* inner_;
     bool active_ = false;
 };
@@ -233,6 +235,8 @@ bool openTranscript(const char* path, std::string& error) {
     return true;
 }
 
-void reportRefusedStart(int status) { transcriptExit(status); }
+void reportRefusedStart(int status) {
+    transcriptExit(status);
+}
 
 }  // namespace platform

@@ -88,9 +88,13 @@ void requestClose() {
     }
 }
 
-bool closeRequested() { return closing.load(); }
+bool closeRequested() {
+    return closing.load();
+}
 
-void setScreenshotAction(void (*action)()) { screenshotAction = action; }
+void setScreenshotAction(void (*action)()) {
+    screenshotAction = action;
+}
 
 void setKeyboardFd(int fd) {
     keyboardFd = fd;
@@ -111,7 +115,9 @@ int takeKeyboardByte() {
     return byte;
 }
 
-bool keyboardEnded() { return keyboardClosed && lookahead < 0; }
+bool keyboardEnded() {
+    return keyboardClosed && lookahead < 0;
+}
 
 std::uint64_t monotonicMs() {
     timespec now{};

@@ -8,7 +8,9 @@
 
 namespace {
 
-const char* environmentValue(const char* name) { return std::getenv(name); }
+const char* environmentValue(const char* name) {
+    return std::getenv(name);
+}
 
 [[noreturn]] void refuse(const std::string& message) {
     std::fprintf(stderr, "salvo: %s\n", message.c_str());

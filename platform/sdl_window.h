@@ -11,7 +11,7 @@
 namespace platform {
 
 class SdlWindow final : public VideoSurface, public SpeakerSurface {
-public:
+  public:
     SdlWindow();
     ~SdlWindow() override;
     SdlWindow(const SdlWindow&) = delete;
@@ -30,7 +30,7 @@ public:
     void tone(int toneHz) override;
     void silence() override;
 
-private:
+  private:
     struct Impl;
     std::unique_ptr<Impl> impl_;
 };

@@ -47,7 +47,9 @@ void resetConsoleState() {
     soundingMs = 0;
 }
 
-void setCloseHandler(CloseHandler handler) { closeHandler = handler; }
+void setCloseHandler(CloseHandler handler) {
+    closeHandler = handler;
+}
 
 void serviceCloseRequest() {
     if (closing) return;
@@ -91,6 +93,10 @@ void delay(int delayMs) {
     serviceCloseRequest();
 }
 
-void clrscr() { surfaces().host->clearTextScreen(); }
+void clrscr() {
+    surfaces().host->clearTextScreen();
+}
 
-void consolePuts(const char* text) { surfaces().host->writeStdoutLine(text); }
+void consolePuts(const char* text) {
+    surfaces().host->writeStdoutLine(text);
+}

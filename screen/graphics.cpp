@@ -35,7 +35,9 @@ void horizontalSpan(Framebuffer& frame, int x1, int x2, int y, int colour) {
     std::memset(&frame.pixels[y][x1], colour & 0x0F, static_cast<std::size_t>(x2 - x1 + 1));
 }
 
-void changed(Framebuffer& frame) { ++frame.generation; }
+void changed(Framebuffer& frame) {
+    ++frame.generation;
+}
 
 }  // namespace
 
@@ -63,7 +65,9 @@ void closegraph() {
     if (surfaces().video) surfaces().video->end(screenBuffer());
 }
 
-bool graphicsActive() { return state.active; }
+bool graphicsActive() {
+    return state.active;
+}
 
 void cleardevice() {
     Framebuffer& frame = screenBuffer();
@@ -73,7 +77,9 @@ void cleardevice() {
     changed(frame);
 }
 
-void setcolor(int colour) { state.colour = colour & 0x0F; }
+void setcolor(int colour) {
+    state.colour = colour & 0x0F;
+}
 
 void setfillstyle(int pattern, int colour) {
     (void)pattern;  // only the solid pattern is ever used
@@ -165,7 +171,9 @@ void outtext(const char* text) {
     changed(frame);
 }
 
-int textwidth(const char* text) { return kGlyphSize * static_cast<int>(std::strlen(text)); }
+int textwidth(const char* text) {
+    return kGlyphSize * static_cast<int>(std::strlen(text));
+}
 
 int textheight(const char* text) {
     (void)text;

@@ -19,7 +19,9 @@ std::int16_t randomBelow(std::int16_t n) {
     return static_cast<std::int16_t>(draw * n / 32768);
 }
 
-void resetRandom() { randomState = 1; }
+void resetRandom() {
+    randomState = 1;
+}
 
 Starfield::Starfield(std::int16_t baseY, std::int16_t rangeY) {
     for (int i = 0; i < kStarCount; ++i) {

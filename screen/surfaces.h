@@ -10,7 +10,7 @@ struct Framebuffer;
 class LineSurface;
 
 class VideoSurface {
-public:
+  public:
     virtual ~VideoSurface() = default;
     // Graphics mode starts: the (black) picture becomes visible.
     virtual void begin() = 0;
@@ -21,7 +21,7 @@ public:
 };
 
 class KeyboardSurface {
-public:
+  public:
     virtual ~KeyboardSurface() = default;
     // True when a key byte can be read without waiting.
     virtual bool keyWaiting() = 0;
@@ -31,7 +31,7 @@ public:
 };
 
 class SpeakerSurface {
-public:
+  public:
     virtual ~SpeakerSurface() = default;
     // A continuous square wave at toneHz until the next call.
     virtual void tone(int toneHz) = 0;
@@ -40,7 +40,7 @@ public:
 };
 
 class ClockSurface {
-public:
+  public:
     virtual ~ClockSurface() = default;
     // Milliseconds on a monotonic clock.
     virtual std::uint64_t nowMs() = 0;
@@ -49,7 +49,7 @@ public:
 };
 
 class HostSurface {
-public:
+  public:
     virtual ~HostSurface() = default;
     // True once the window was closed or a termination signal came.
     virtual bool closeRequested() = 0;
@@ -64,7 +64,7 @@ public:
 };
 
 class TranscriptSurface {
-public:
+  public:
     virtual ~TranscriptSurface() = default;
     // One event line, UTF-8, without its line end.
     virtual void writeLine(const char* utf8, std::size_t length) = 0;

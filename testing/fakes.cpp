@@ -40,4 +40,6 @@ FakeMachine::~FakeMachine() {
     surfaces() = Surfaces{};
 }
 
-std::string FakeMachine::takeSent() { return peer().takeInbox(); }
+std::string FakeMachine::takeSent() {
+    return peer().takeInbox();
+}

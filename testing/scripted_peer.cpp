@@ -7,9 +7,13 @@ ScriptedPeer::ScriptedPeer(FakeMachine& machine) : machine_(machine) {
     };
 }
 
-void ScriptedPeer::send(const std::string& text) { sendRaw(text + "#" + text + "#*"); }
+void ScriptedPeer::send(const std::string& text) {
+    sendRaw(text + "#" + text + "#*");
+}
 
-void ScriptedPeer::sendRaw(const std::string& bytes) { machine_.cable.endA().deliver(bytes); }
+void ScriptedPeer::sendRaw(const std::string& bytes) {
+    machine_.cable.endA().deliver(bytes);
+}
 
 int ScriptedPeer::count(const std::string& prefix) const {
     int found = 0;
@@ -42,7 +46,8 @@ void ScriptedPeer::take(const std::string& written) {
         }
         if (text.rfind("PEEK", 0) == 0 && text.size() >= 5) {
             std::string column;
-            for (int y = 0; y < kBoardSize; ++y) column += static_cast<char>(board.get(text[4] - 'A', y));
+            for (int y = 0; y < kBoardSize; ++y)
+                column += static_cast<char>(board.get(text[4] - 'A', y));
             sendRaw(column);
         }
         if (onText) onText(text);

@@ -10,7 +10,7 @@
 #include "testing/fakes.h"
 
 class ScriptedPeer {
-public:
+  public:
     explicit ScriptedPeer(FakeMachine& machine);
 
     // Its own board, which shots and peeks are answered from.
@@ -27,7 +27,7 @@ public:
     void sendRaw(const std::string& bytes);
     int count(const std::string& prefix) const;
 
-private:
+  private:
     void take(const std::string& written);
     FakeMachine& machine_;
     std::string pending_;

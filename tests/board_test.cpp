@@ -1,8 +1,9 @@
+#include "board/board.h"
+
 #include <gtest/gtest.h>
 
 #include <cstring>
 
-#include "board/board.h"
 #include "screen/framebuffer.h"
 #include "screen/graphics.h"
 #include "testing/board_rows.h"
@@ -11,7 +12,7 @@
 namespace {
 
 class BoardDrawing : public ::testing::Test {
-protected:
+  protected:
     FakeMachine machine;
     int pixel(int x, int y) const { return screenBuffer().at(x, y); }
     void SetUp() override {
@@ -115,7 +116,8 @@ TEST(Board, ReadableRowsRoundTrip) {
     EXPECT_EQ(board.get(1, 1), CELL_HIT);
     EXPECT_EQ(board.get(9, 9), CELL_SHIP);
     auto back = boardRows(board);
-    for (int y = 0; y < 10; ++y) EXPECT_EQ(back[static_cast<std::size_t>(y)], rows[static_cast<std::size_t>(y)]);
+    for (int y = 0; y < 10; ++y)
+        EXPECT_EQ(back[static_cast<std::size_t>(y)], rows[static_cast<std::size_t>(y)]);
 }
 
 }  // namespace

@@ -1,14 +1,15 @@
+#include "screen/graphics.h"
+
 #include <gtest/gtest.h>
 
 #include "screen/font.h"
 #include "screen/framebuffer.h"
-#include "screen/graphics.h"
 #include "testing/fakes.h"
 
 namespace {
 
 class Graphics : public ::testing::Test {
-protected:
+  protected:
     FakeMachine machine;
     int pixel(int x, int y) const { return screenBuffer().at(x, y); }
     void SetUp() override {

@@ -1,6 +1,7 @@
+#include "game/lifecycle.h"
+
 #include <gtest/gtest.h>
 
-#include "game/lifecycle.h"
 #include "screen/console.h"
 #include "screen/graphics.h"
 #include "testing/fakes.h"
@@ -8,7 +9,7 @@
 namespace {
 
 class Lifecycle : public ::testing::Test {
-protected:
+  protected:
     FakeMachine machine;
     void SetUp() override {
         int driver = VGA;
@@ -38,7 +39,9 @@ TEST_F(Lifecycle, FlushKeyboardDropsEveryWaitingKey) {
 }
 
 TEST_F(Lifecycle, GiveUpShowsItsTextSendsEscAndWaitsForEnterOnly) {
-    machine.keyboard.type("x\x1B d\r" "after");
+    machine.keyboard.type(
+        "x\x1B d\r"
+        "after");
     EXPECT_THROW(giveUp(), GameExit);
     EXPECT_TRUE(machine.transcript.has("status 10 300 Desistiu de jogar...Prima tecla ENTER."));
     EXPECT_EQ(machine.takeSent(), "ESC#ESC#*");

@@ -14,7 +14,7 @@
 namespace {
 
 class Placement : public ::testing::Test {
-protected:
+  protected:
     FakeMachine machine;
     void SetUp() override {
         int driver = VGA;
@@ -34,14 +34,15 @@ protected:
         return found;
     }
     int segments() const {
-        return static_cast<int>(std::count(std::begin(ownBoard.cells), std::end(ownBoard.cells), CELL_SHIP));
+        return static_cast<int>(
+            std::count(std::begin(ownBoard.cells), std::end(ownBoard.cells), CELL_SHIP));
     }
 };
 
 TEST_F(Placement, PromptNumbersTheSegmentAboutToBePlaced) {
     std::string keys;
     for (int i = 0; i < 10; ++i) keys += kEnterKey + kRightKey;  // ten along row A
-    placeUntilGivenUp(keys + kLeftKey + "S");                     // and the tenth back
+    placeUntilGivenUp(keys + kLeftKey + "S");                    // and the tenth back
     const auto shown = prompts();
     ASSERT_GE(shown.size(), 3u);
     EXPECT_EQ(shown.front(), "POSICIONE O CANO <1> de 25.");
@@ -77,7 +78,8 @@ TEST_P(PlacementTakeBack, OnlyCapitalSOrDeleteOnASegment) {
     std::vector<std::string> sweep;
     for (int hz = 5000; hz > 500; hz -= 500) sweep.push_back("tone " + std::to_string(hz) + " 20");
     const auto& lines = machine.transcript.lines;
-    const bool swept = std::search(lines.begin(), lines.end(), sweep.begin(), sweep.end()) != lines.end();
+    const bool swept =
+        std::search(lines.begin(), lines.end(), sweep.begin(), sweep.end()) != lines.end();
     EXPECT_EQ(swept, GetParam().sweep);
     EXPECT_FALSE(machine.transcript.has("tone 500 20")) << "500 Hz is not played";
 }

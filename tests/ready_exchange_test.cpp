@@ -17,11 +17,10 @@
 
 namespace {
 
-constexpr const char* kWaitingText =
-    "status 10 300 Aguardar pelo adversario concluir a colocação";
+constexpr const char* kWaitingText = "status 10 300 Aguardar pelo adversario concluir a colocação";
 
 class ReadyExchange : public ::testing::Test {
-protected:
+  protected:
     FakeMachine machine;
     ScriptedPeer peer{machine};
     void SetUp() override {
@@ -42,7 +41,7 @@ protected:
 
 struct OrderCase {
     const char* name;
-    const char* peerReady;  // what the other station says, as it finishes
+    const char* peerReady;    // what the other station says, as it finishes
     bool peerFinishedBefore;  // its READY was here before our player finished
     std::uint16_t expectedTurn;
     bool waited;
@@ -69,19 +68,19 @@ TEST_P(ReadyOrder, BothStationsAgreeWhoShoots) {
     EXPECT_EQ(peer.texts.front(), claim);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Cases, ReadyOrder,
-    ::testing::Values(
-        // The original station sends a bare READY and plays by who came first.
-        OrderCase{"BareStationFinishedFirst", "READY", true, 0, false},
-        OrderCase{"BareStationFinishedSecond", "READY", false, 1, true},
-        OrderCase{"OurKindFinishedFirst", "READY 1 77 0", true, 0, false},
-        OrderCase{"OurKindFinishedSecond", "READY 2 77 1", false, 1, true},
-        // Both think they were first (a READY lost, or both at once): the
-        // higher token shoots.
-        OrderCase{"TieWonByOurHigherToken", "READY 1 4999 0", false, 1, true},
-        OrderCase{"TieLostToTheirHigherToken", "READY 1 5001 0", false, 0, true}),
-    [](const auto& param) { return std::string(param.param.name); });
+INSTANTIATE_TEST_SUITE_P(Cases, ReadyOrder,
+                         ::testing::Values(
+                             // The original station sends a bare READY and plays by who came first.
+                             OrderCase{"BareStationFinishedFirst", "READY", true, 0, false},
+                             OrderCase{"BareStationFinishedSecond", "READY", false, 1, true},
+                             OrderCase{"OurKindFinishedFirst", "READY 1 77 0", true, 0, false},
+                             OrderCase{"OurKindFinishedSecond", "READY 2 77 1", false, 1, true},
+                             // Both think they were first (a READY lost, or both at once): the
+                             // higher token shoots.
+                             OrderCase{"TieWonByOurHigherToken", "READY 1 4999 0", false, 1, true},
+                             OrderCase{"TieLostToTheirHigherToken", "READY 1 5001 0", false, 0,
+                                       true}),
+                         [](const auto& param) { return std::string(param.param.name); });
 
 TEST_F(ReadyExchange, OurReadyGoesAgainWhileTheOtherStationIsSilent) {
     peer.onText = [&](const std::string&) {

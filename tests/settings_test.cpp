@@ -1,9 +1,9 @@
+#include "platform/settings.h"
+
 #include <gtest/gtest.h>
 
 #include <map>
 #include <string>
-
-#include "platform/settings.h"
 
 namespace {
 
@@ -49,15 +49,21 @@ TEST_P(PortSetting, IsRead) {
 INSTANTIATE_TEST_SUITE_P(
     Values, PortSetting,
     ::testing::Values(
-        PortCase{"DefaultIsFirstSerialPort", "", PortKind::Device, TcpRole::Connect, "/dev/ttyS0", 0},
+        PortCase{"DefaultIsFirstSerialPort", "", PortKind::Device, TcpRole::Connect, "/dev/ttyS0",
+                 0},
         PortCase{"Device", "/dev/ttyUSB0", PortKind::Device, TcpRole::Connect, "/dev/ttyUSB0", 0},
-        PortCase{"Connect", "tcp:127.0.0.1:5000", PortKind::Tcp, TcpRole::Connect, "127.0.0.1", 5000},
-        PortCase{"ConnectByName", "tcp:localhost:1", PortKind::Tcp, TcpRole::Connect, "localhost", 1},
+        PortCase{"Connect", "tcp:127.0.0.1:5000", PortKind::Tcp, TcpRole::Connect, "127.0.0.1",
+                 5000},
+        PortCase{"ConnectByName", "tcp:localhost:1", PortKind::Tcp, TcpRole::Connect, "localhost",
+                 1},
         PortCase{"ConnectIpv6", "tcp:[::1]:65535", PortKind::Tcp, TcpRole::Connect, "::1", 65535},
-        PortCase{"ListenLoopbackByDefault", "tcp-listen:7000", PortKind::Tcp, TcpRole::Listen, "127.0.0.1", 7000},
-        PortCase{"ListenOnHost", "tcp-listen:0.0.0.0:7000", PortKind::Tcp, TcpRole::Listen, "0.0.0.0", 7000},
+        PortCase{"ListenLoopbackByDefault", "tcp-listen:7000", PortKind::Tcp, TcpRole::Listen,
+                 "127.0.0.1", 7000},
+        PortCase{"ListenOnHost", "tcp-listen:0.0.0.0:7000", PortKind::Tcp, TcpRole::Listen,
+                 "0.0.0.0", 7000},
         PortCase{"ListenIpv6", "tcp-listen:[::]:7000", PortKind::Tcp, TcpRole::Listen, "::", 7000},
-        PortCase{"CaseSensitive", "TCP:host:1", PortKind::Device, TcpRole::Connect, "TCP:host:1", 0}),
+        PortCase{"CaseSensitive", "TCP:host:1", PortKind::Device, TcpRole::Connect, "TCP:host:1",
+                 0}),
     [](const auto& param) { return std::string(param.param.name); });
 
 struct BadCase {
@@ -73,7 +79,8 @@ TEST_P(MalformedSetting, IsRefusedNamingTheVariable) {
     Settings settings;
     std::string error;
     EXPECT_FALSE(platform::readSettings(lookup, settings, error));
-    EXPECT_NE(error.find(std::string(GetParam().variable) + "=" + GetParam().value), std::string::npos)
+    EXPECT_NE(error.find(std::string(GetParam().variable) + "=" + GetParam().value),
+              std::string::npos)
         << error;
 }
 

@@ -1,16 +1,17 @@
+#include "screen/status_box.h"
+
 #include <gtest/gtest.h>
 
 #include <cstring>
 
 #include "screen/framebuffer.h"
 #include "screen/graphics.h"
-#include "screen/status_box.h"
 #include "testing/fakes.h"
 
 namespace {
 
 class StatusBox : public ::testing::Test {
-protected:
+  protected:
     FakeMachine machine;
     int pixel(int x, int y) const { return screenBuffer().at(x, y); }
     void SetUp() override {

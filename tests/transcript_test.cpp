@@ -1,7 +1,8 @@
+#include "screen/transcript.h"
+
 #include <gtest/gtest.h>
 
 #include "screen/console.h"
-#include "screen/transcript.h"
 #include "testing/fakes.h"
 
 namespace {
@@ -13,7 +14,7 @@ struct TextCase {
 };
 
 class TranscriptText : public ::testing::TestWithParam<TextCase> {
-protected:
+  protected:
     FakeMachine machine;
 };
 
@@ -23,19 +24,23 @@ TEST_P(TranscriptText, ConvertsAndEscapes) {
     EXPECT_EQ(machine.transcript.lines[0], GetParam().line);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Lines, TranscriptText,
-    ::testing::Values(
-        TextCase{"Plain", "<CPU> LET THE GAME BEGIN", "log 10 <CPU> LET THE GAME BEGIN"},
-        TextCase{"EmptyKeepsItsSpace", "", "log 10 "},
-        TextCase{"Accents", "coloca\x87\x84o est\xA0 voc\x88", "log 10 colocação está você"},
-        TextCase{"ControlBytes", "a\x01" "b\x1B" "c\x7F", "log 10 a\\x01b\\x1Bc\\x7F"},
-        TextCase{"Backslash", "a\\b", "log 10 a\\\\b"},
-        TextCase{"FullBlock", "\xDB", "log 10 \xE2\x96\x88"}),
-    [](const auto& param) { return std::string(param.param.name); });
+INSTANTIATE_TEST_SUITE_P(Lines, TranscriptText,
+                         ::testing::Values(TextCase{"Plain", "<CPU> LET THE GAME BEGIN",
+                                                    "log 10 <CPU> LET THE GAME BEGIN"},
+                                           TextCase{"EmptyKeepsItsSpace", "", "log 10 "},
+                                           TextCase{"Accents", "coloca\x87\x84o est\xA0 voc\x88",
+                                                    "log 10 colocação está você"},
+                                           TextCase{"ControlBytes",
+                                                    "a\x01"
+                                                    "b\x1B"
+                                                    "c\x7F",
+                                                    "log 10 a\\x01b\\x1Bc\\x7F"},
+                                           TextCase{"Backslash", "a\\b", "log 10 a\\\\b"},
+                                           TextCase{"FullBlock", "\xDB", "log 10 \xE2\x96\x88"}),
+                         [](const auto& param) { return std::string(param.param.name); });
 
 class TranscriptTones : public ::testing::Test {
-protected:
+  protected:
     FakeMachine machine;
 };
 

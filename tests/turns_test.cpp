@@ -17,7 +17,7 @@
 namespace {
 
 class Turns : public ::testing::Test {
-protected:
+  protected:
     FakeMachine machine;
     ScriptedPeer peer{machine};
     void SetUp() override {
@@ -149,18 +149,19 @@ TEST_P(PeekKeys, StarOnlyAtTheThirdShotOnceAndNoShotSpent) {
     EXPECT_EQ(peer.count("PEEK"), c.downloads ? 10 : 0);
     EXPECT_EQ(peer.count("TIRO"), c.shotsBefore) << "the key spent no shot";
     const std::string prompt = "status 10 300 ENVIAR TIRO " + std::to_string(c.shotsBefore);
-    EXPECT_GE(std::count(machine.transcript.lines.begin(), machine.transcript.lines.end(), prompt), 2)
+    EXPECT_GE(std::count(machine.transcript.lines.begin(), machine.transcript.lines.end(), prompt),
+              2)
         << "the same prompt shows again afterwards";
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Cases, PeekKeys,
-    ::testing::Values(PeekKeyCase{"StarAtFirstShot", 0, false, "*", false},
-                      PeekKeyCase{"StarAtSecondShot", 1, false, "*", false},
-                      PeekKeyCase{"StarAtThirdShot", 2, false, "*", true},
-                      PeekKeyCase{"StarOnceUsed", 2, true, "*", false},
-                      PeekKeyCase{"F5ActsAsQuestionMark", 0, false, std::string("\0?", 2), false}),
-    [](const auto& param) { return std::string(param.param.name); });
+INSTANTIATE_TEST_SUITE_P(Cases, PeekKeys,
+                         ::testing::Values(PeekKeyCase{"StarAtFirstShot", 0, false, "*", false},
+                                           PeekKeyCase{"StarAtSecondShot", 1, false, "*", false},
+                                           PeekKeyCase{"StarAtThirdShot", 2, false, "*", true},
+                                           PeekKeyCase{"StarOnceUsed", 2, true, "*", false},
+                                           PeekKeyCase{"F5ActsAsQuestionMark", 0, false,
+                                                       std::string("\0?", 2), false}),
+                         [](const auto& param) { return std::string(param.param.name); });
 
 TEST_F(Turns, PeekCopiesTheOtherBoardColumnByColumnAndQuestionMarkShowsItAgain) {
     fillBoard(peer.board, {"X~SSS.....", "..........", "..........", "..........", "..........",
@@ -196,7 +197,8 @@ TEST_F(Turns, ARepeatedPeekRequestDoesNotShiftTheCopy) {
             const int copies = (x == 0) ? 2 : 1;
             for (int i = 0; i < copies; ++i) peer.sendRaw("&" + column);
         }
-        if (written.rfind("TIRO", 0) == 0) peer.sendRaw(std::string(1, static_cast<char>(CELL_MISS)));
+        if (written.rfind("TIRO", 0) == 0)
+            peer.sendRaw(std::string(1, static_cast<char>(CELL_MISS)));
     };
     fireAt(0, 0, 0, 0);
     fireAt(0, 0, 0, 0);
