@@ -32,12 +32,22 @@ std::uint8_t Board::steerCursor() {
 
         key = getch();
         switch (key) {
-            case kUp: curY = wrapped(curY - 1); break;
-            case kDown: curY = wrapped(curY + 1); break;
-            case kLeft: curX = wrapped(curX - 1); break;
-            case kRight: curX = wrapped(curX + 1); break;
-            case 0: break;
-            default: return static_cast<std::uint8_t>(key);
+            case kUp:
+                curY = wrapped(curY - 1);
+                break;
+            case kDown:
+                curY = wrapped(curY + 1);
+                break;
+            case kLeft:
+                curX = wrapped(curX - 1);
+                break;
+            case kRight:
+                curX = wrapped(curX + 1);
+                break;
+            case 0:
+                break;
+            default:
+                return static_cast<std::uint8_t>(key);
         }
     }
 }

@@ -158,7 +158,9 @@ std::int8_t serveLineUntil(std::uint64_t deadlineMs) {
     }
 }
 
-std::int8_t pollRemote() { return serveLineUntil(UINT64_MAX); }
+std::int8_t pollRemote() {
+    return serveLineUntil(UINT64_MAX);
+}
 
 void sendReady() {
     char text[32];

@@ -5,7 +5,9 @@
 
 TurnOrder turnOrder;
 
-void resetTurnOrder() { turnOrder = TurnOrder{}; }
+void resetTurnOrder() {
+    turnOrder = TurnOrder{};
+}
 
 void formatReady(char* text, std::size_t size) {
     std::snprintf(text, size, "READY %d %u %d", static_cast<int>(turnOrder.ourClaim),
@@ -46,18 +48,29 @@ ReadyNews takeReady(const char* received, bool& wantsReply) {
     wantsReply = false;
     bool bare = false;
     bool readable = false;
+    bool anyNotHeard = false;
     ReadyFields fields{};
     for (const char* keyword = std::strstr(received, "READY"); keyword;
          keyword = std::strstr(keyword + 1, "READY")) {
         const char* after = keyword + 5;
-        if (parseFields(after, fields)) {
+        ReadyFields copy{};
+        if (parseFields(after, copy)) {
+            // Both stations must decide from the same claim and token: when
+            // the two copies disagree, a byte was changed on the line and
+            // neither can be trusted. The sender's next READY will tell.
+            if (readable && (copy.claim != fields.claim || copy.token != fields.token)) {
+                return ReadyNews::Damaged;
+            }
+            // A changed flag costs at most one READY more.
+            anyNotHeard = anyNotHeard || !copy.heardUs;
+            fields = copy;
             readable = true;
-            break;
+            continue;
         }
         if (*after == '#' || *after == '\0') bare = true;
     }
     if (!readable && !bare) return ReadyNews::Damaged;
-    wantsReply = readable && !fields.heardUs;
+    wantsReply = readable && anyNotHeard;
     const bool first = !turnOrder.heardPeer;
     if (first) {
         turnOrder.heardPeer = true;

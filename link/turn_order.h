@@ -12,11 +12,11 @@ enum class Claim : std::uint8_t { FinishedFirst = 1, FinishedSecond = 2 };
 enum class Order { Undecided, Shoot, Receive };
 
 struct TurnOrder {
-    bool sent = false;       // our READY has gone out
+    bool sent = false;  // our READY has gone out
     Claim ourClaim = Claim::FinishedFirst;
     std::uint32_t ourToken = 0;
-    bool heardPeer = false;  // the other station's READY has been acted on
-    bool peerIsBare = false; // it sent READY without claims
+    bool heardPeer = false;   // the other station's READY has been acted on
+    bool peerIsBare = false;  // it sent READY without claims
     Claim peerClaim = Claim::FinishedFirst;
     std::uint32_t peerToken = 0;
     bool peerShooting = false;  // a shot came while we had not decided

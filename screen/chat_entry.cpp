@@ -16,7 +16,9 @@ constexpr char kBlock[] = "\xDB";
 constexpr char kChatKeyword[] = "MENSAGE ";
 
 // The framing's reserved bytes would end or confuse the frame.
-bool reserved(int key) { return key == '*' || key == '$' || key == '&'; }
+bool reserved(int key) {
+    return key == '*' || key == '$' || key == '&';
+}
 
 void drawLine(int x, int y, const char* text, int textColour, int blockColour) {
     setcolor(textColour);

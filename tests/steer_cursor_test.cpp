@@ -1,0 +1,347 @@
+#include <gtest/gtest.h>
+
+#include <deque>
+#include <functional>
+#include <ostream>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include "board/board.h"
+#include "game/game_state.h"
+#include "link/turn_order.h"
+#include "screen/framebuffer.h"
+#include "screen/graphics.h"
+#include "screen/message_panel.h"
+#include "screen/surfaces.h"
+#include "testing/board_rows.h"
+#include "testing/fakes.h"
+
+namespace {
+
+// A case prints as its name.
+template <typename Case>
+requires requires(const Case& c) {
+    c.name;
+}
+void PrintTo(const Case& c, std::ostream* os) {
+    *os << c.name;
+}
+
+// Test names come from the `name` field of each case.
+struct CaseName {
+    template <typename Info>
+    std::string operator()(const Info& info) const {
+        return info.param.name;
+    }
+};
+
+// The scripted keys, with a say for the test whenever the station looks for
+// a key and none is left: the first of `steps` runs then, and stays first
+// until it returns true. A wait that outlasts the fake clock's patience
+// fails the test instead of hanging it.
+class PromptedKeyboard final : public KeyboardSurface {
+  public:
+    using Step = std::function<bool()>;
+    PromptedKeyboard(ScriptedKeyboard& script, FakeClock& clock) : script_(script), clock_(clock) {}
+    void then(Step step) { steps_.push_back(std::move(step)); }
+    bool keyWaiting() override {
+        if (clock_.nowMs() > kPatienceMs) throw std::runtime_error("the station waited too long");
+        if (script_.keys.empty() && !steps_.empty()) {
+            Step step = std::move(steps_.front());
+            steps_.pop_front();
+            if (!step()) steps_.push_front(std::move(step));
+        }
+        return script_.keyWaiting();
+    }
+    int readKey() override {
+        keyWaiting();
+        return script_.readKey();
+    }
+
+  private:
+    static constexpr std::uint64_t kPatienceMs = 600000;
+    ScriptedKeyboard& script_;
+    FakeClock& clock_;
+    std::deque<Step> steps_;
+};
+
+std::string plainFrame(const std::string& text) {
+    return text + "#" + text + "#*";
+}
+
+std::string keyBytes(std::initializer_list<int> values) {
+    std::string out;
+    for (int v : values) out += static_cast<char>(v);
+    return out;
+}
+
+constexpr int kUp = 72;
+constexpr int kDown = 80;
+constexpr int kLeft = 75;
+constexpr int kRight = 77;
+constexpr int kEnter = 13;
+
+// Some of everything, so that a cell written in the wrong place shows.
+const BoardRows kMixed = {"S.o~X.....", "..........", "....S.....", "...o......", "..........",
+                          ".....~....", "..........", ".......X..", "..........", "S........S"};
+
+class SteeringTest : public ::testing::Test {
+  protected:
+    FakeMachine machine;
+    PromptedKeyboard keys{machine.keyboard, machine.clock};
+
+    void SetUp() override {
+        int driver = VGA;
+        int mode = VGAHI;
+        initgraph(&driver, &mode, "");
+        resetTurnOrder();
+        surfaces().keyboard = &keys;
+        fillBoard(targetBoard, kMixed);
+    }
+    void TearDown() override { resetTurnOrder(); }
+
+    MemoryCableEnd& station() { return machine.cable.endA(); }
+    void placeCursor(int x, int y) {
+        targetBoard.curX = static_cast<std::int16_t>(x);
+        targetBoard.curY = static_cast<std::int16_t>(y);
+    }
+    // Runs `look` once the station waits for a key with the line read, then
+    // types `typed`.
+    void whenWaiting(std::function<void()> look, const std::string& typed) {
+        keys.then([this, look, typed] {
+            if (station().waiting() != 0) return false;
+            look();
+            machine.keyboard.type(typed);
+            return true;
+        });
+    }
+    static int targetCellPixel(int x, int y) {
+        return screenBuffer().at(350 + kCellPitch * x + 12, 20 + kCellPitch * y + 12);
+    }
+    std::vector<std::string> logLines() const {
+        std::vector<std::string> found;
+        for (const std::string& line : machine.transcript.lines) {
+            if (line.rfind("log ", 0) == 0) found.push_back(line);
+        }
+        return found;
+    }
+};
+
+// --- arrows -----------------------------------------------------------------
+
+struct Move {
+    const char* name;
+    int fromX;
+    int fromY;
+    std::string keys;  // ends with Enter
+    int toX;
+    int toY;
+};
+
+class SteeringMoves : public SteeringTest, public ::testing::WithParamInterface<Move> {};
+
+TEST_P(SteeringMoves, MoveTheCursorAndWrapAtTheEdges) {
+    const Move& c = GetParam();
+    placeCursor(c.fromX, c.fromY);
+    const auto before = boardRows(targetBoard);
+    machine.keyboard.type(c.keys);
+    EXPECT_EQ(targetBoard.steerCursor(), kEnter);
+    EXPECT_EQ(targetBoard.cursorX(), c.toX);
+    EXPECT_EQ(targetBoard.cursorY(), c.toY);
+    EXPECT_EQ(boardRows(targetBoard), before) << "every cell the cursor passed is restored";
+    EXPECT_TRUE(machine.keyboard.keys.empty());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Arrows, SteeringMoves,
+    ::testing::Values(
+        Move{"Up", 4, 5, keyBytes({0, kUp, kEnter}), 4, 4},
+        Move{"Down", 4, 5, keyBytes({0, kDown, kEnter}), 4, 6},
+        Move{"Left", 4, 5, keyBytes({0, kLeft, kEnter}), 3, 5},
+        Move{"Right", 4, 5, keyBytes({0, kRight, kEnter}), 5, 5},
+        Move{"UpFromRowZeroWrapsToNine", 3, 0, keyBytes({0, kUp, kEnter}), 3, 9},
+        Move{"DownFromRowNineWrapsToZero", 3, 9, keyBytes({0, kDown, kEnter}), 3, 0},
+        Move{"LeftFromColumnZeroWrapsToNine", 0, 6, keyBytes({0, kLeft, kEnter}), 9, 6},
+        Move{"RightFromColumnNineWrapsToZero", 9, 6, keyBytes({0, kRight, kEnter}), 0, 6},
+        Move{"CornerBothWays", 0, 0, keyBytes({0, kUp, 0, kLeft, kEnter}), 9, 9},
+        Move{"TenRightsComeBack", 2, 2,
+             keyBytes({0, kRight, 0, kRight, 0, kRight, 0, kRight, 0,     kRight, 0, kRight,
+                       0, kRight, 0, kRight, 0, kRight, 0, kRight, kEnter}),
+             2, 2},
+        Move{"ExtendedZeroIsIgnored", 4, 5, keyBytes({0, 0, 0, kUp, kEnter}), 4, 4}),
+    CaseName{});
+
+TEST_F(SteeringTest, NextCallStartsWhereTheCursorWasLeft) {
+    placeCursor(9, 9);
+    machine.keyboard.type(keyBytes({0, kRight, kEnter}));
+    EXPECT_EQ(targetBoard.steerCursor(), kEnter);
+    machine.keyboard.type(keyBytes({0, kDown, kEnter}));
+    EXPECT_EQ(targetBoard.steerCursor(), kEnter);
+    EXPECT_EQ(targetBoard.cursorX(), 0);
+    EXPECT_EQ(targetBoard.cursorY(), 0);
+}
+
+TEST_F(SteeringTest, SteersALocalBoardAsWell) {
+    Board board(40, 20);
+    board.curX = 0;
+    board.curY = 0;
+    machine.keyboard.type(keyBytes({0, kUp, 0, kLeft, '*'}));
+    EXPECT_EQ(board.steerCursor(), '*');
+    EXPECT_EQ(board.cursorX(), 9);
+    EXPECT_EQ(board.cursorY(), 9);
+    EXPECT_EQ(board.contains(CELL_CURSOR), 0);
+    EXPECT_EQ(screenBuffer().at(40 + 9 * kCellPitch + 12, 20 + 9 * kCellPitch + 12), CELL_WATER);
+}
+
+// --- keys handed back ---------------------------------------------------------
+
+struct Returned {
+    const char* name;
+    std::string keys;
+    std::uint8_t key;
+};
+
+class SteeringReturns : public SteeringTest, public ::testing::WithParamInterface<Returned> {};
+
+TEST_P(SteeringReturns, HandBackTheDecidingKeyWithTheBoardRestored) {
+    const Returned& c = GetParam();
+    placeCursor(2, 0);  // over known water
+    const auto before = boardRows(targetBoard);
+    machine.keyboard.type(c.keys + "rest");
+    EXPECT_EQ(targetBoard.steerCursor(), c.key);
+    EXPECT_EQ(targetBoard.cursorX(), 2);
+    EXPECT_EQ(targetBoard.cursorY(), 0);
+    EXPECT_EQ(boardRows(targetBoard), before);
+    EXPECT_EQ(targetCellPixel(2, 0), CELL_MISS) << "the board was drawn after the key";
+    EXPECT_EQ(std::string(machine.keyboard.keys.begin(), machine.keyboard.keys.end()), "rest");
+    EXPECT_EQ(machine.takeSent(), "") << "no chat entry opened";
+    EXPECT_TRUE(logLines().empty());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Keys, SteeringReturns,
+    ::testing::Values(
+        Returned{"Enter", "\r", 13}, Returned{"Escape", "\x1B", 27}, Returned{"Star", "*", 42},
+        Returned{"Question", "?", 63}, Returned{"UpperCaseD", "D", 68},
+        Returned{"UpperCaseS", "S", 83}, Returned{"Delete", keyBytes({0, 83}), 83},
+        Returned{"Home", keyBytes({0, 71}), 71}, Returned{"PageUp", keyBytes({0, 73}), 73},
+        Returned{"End", keyBytes({0, 79}), 79}, Returned{"PageDown", keyBytes({0, 81}), 81},
+        Returned{"Insert", keyBytes({0, 82}), 82}, Returned{"F1", keyBytes({0, 59}), 59},
+        Returned{"F10", keyBytes({0, 68}), 68},
+        Returned{"ExtendedZeroThenEnter", keyBytes({0, 0, kEnter}), 13},
+        Returned{"ArrowThenDelete", keyBytes({0, kRight, 0, kLeft, 0, 83}), 83},
+        Returned{"HighByte", keyBytes({200}), 200}, Returned{"PlainHIsNoArrow", "H", 72}),
+    CaseName{});
+
+// --- chat -------------------------------------------------------------------
+
+TEST_F(SteeringTest, LowerCaseDOpensTheChatEntryAndIsReturned) {
+    placeCursor(4, 2);  // over an intact ship
+    const auto before = boardRows(targetBoard);
+    machine.keyboard.type("dhi\r");
+    EXPECT_EQ(targetBoard.steerCursor(), 'd');
+    EXPECT_EQ(machine.takeSent(), plainFrame("MENSAGE hi"));
+    EXPECT_EQ(logLines(), std::vector<std::string>{"log 14 <ME> hi"});
+    EXPECT_EQ(targetBoard.cursorX(), 4);
+    EXPECT_EQ(targetBoard.cursorY(), 2);
+    EXPECT_EQ(targetBoard.contains(CELL_CURSOR), 0);
+    EXPECT_EQ(boardRows(targetBoard), before);
+    EXPECT_EQ(targetCellPixel(4, 2), CELL_SHIP);
+}
+
+TEST_F(SteeringTest, CursorStaysWhiteWhileTheChatLineIsTyped) {
+    placeCursor(4, 2);
+    int cellWhileTyping = -1;
+    int pixelWhileTyping = -1;
+    machine.keyboard.type("dh");
+    whenWaiting(
+        [&] {
+            cellWhileTyping = targetBoard.get(4, 2);
+            pixelWhileTyping = targetCellPixel(4, 2);
+        },
+        "\r");
+    EXPECT_EQ(targetBoard.steerCursor(), 'd');
+    EXPECT_EQ(cellWhileTyping, CELL_CURSOR);
+    EXPECT_EQ(pixelWhileTyping, CELL_CURSOR);
+    EXPECT_EQ(targetBoard.get(4, 2), CELL_SHIP);
+}
+
+// --- while it waits -----------------------------------------------------------
+
+TEST_F(SteeringTest, CursorCellShowsWhiteWhileWaitingAndIsRestoredAfter) {
+    placeCursor(3, 3);  // over known water
+    int cellWhileWaiting = -1;
+    int pixelWhileWaiting = -1;
+    int neighbourWhileWaiting = -1;
+    whenWaiting(
+        [&] {
+            cellWhileWaiting = targetBoard.get(3, 3);
+            pixelWhileWaiting = targetCellPixel(3, 3);
+            neighbourWhileWaiting = targetCellPixel(4, 3);
+        },
+        "\r");
+    EXPECT_EQ(targetBoard.steerCursor(), kEnter);
+    EXPECT_EQ(cellWhileWaiting, CELL_CURSOR);
+    EXPECT_EQ(pixelWhileWaiting, CELL_CURSOR);
+    EXPECT_EQ(neighbourWhileWaiting, CELL_WATER);
+    EXPECT_EQ(targetBoard.get(3, 3), CELL_MISS);
+    EXPECT_EQ(targetCellPixel(3, 3), CELL_MISS);
+}
+
+TEST_F(SteeringTest, CursorMovesTheWhiteCellWithIt) {
+    placeCursor(0, 9);  // over a ship
+    std::vector<int> pixels;
+    machine.keyboard.type(keyBytes({0, kRight}));
+    whenWaiting(
+        [&] {
+            pixels.push_back(targetCellPixel(0, 9));
+            pixels.push_back(targetCellPixel(1, 9));
+        },
+        "\r");
+    EXPECT_EQ(targetBoard.steerCursor(), kEnter);
+    EXPECT_EQ(pixels, (std::vector<int>{CELL_SHIP, CELL_CURSOR}));
+    EXPECT_EQ(targetBoard.contains(CELL_CURSOR), 0);
+}
+
+TEST_F(SteeringTest, ChatArrivingWhileSteeringIsLoggedAndTheCursorStaysWhite) {
+    placeCursor(5, 5);  // over a splash
+    int pixelAfterChat = -1;
+    // Two lines in a row: the wait serves the line until a key comes.
+    station().deliver(plainFrame("MENSAGE ola") + plainFrame("MENSAGE outra"));
+    whenWaiting([&] { pixelAfterChat = targetCellPixel(5, 5); }, "\r");
+    EXPECT_EQ(targetBoard.steerCursor(), kEnter);
+    EXPECT_EQ(logLines(), (std::vector<std::string>{"log 10 <other> ola", "log 10 <other> outra"}));
+    EXPECT_EQ(machine.speaker.calls, (std::vector<int>{1000, 0, 1000, 0}));
+    EXPECT_EQ(pixelAfterChat, CELL_CURSOR);
+    EXPECT_EQ(targetBoard.get(5, 5), CELL_SPLASH);
+}
+
+TEST_F(SteeringTest, ShotArrivingWhileSteeringIsAnswered) {
+    placeCursor(5, 5);
+    fillBoard(ownBoard, kMixed);
+    station().deliver(plainFrame("TIROA0"));
+    whenWaiting([] {}, "\r");
+    EXPECT_EQ(targetBoard.steerCursor(), kEnter);
+    EXPECT_EQ(ownBoard.get(0, 0), CELL_HIT);
+    EXPECT_EQ(machine.takeSent().substr(0, 1), std::string(1, static_cast<char>(CELL_SHIP)));
+    EXPECT_EQ(shotIndex, 1);
+    EXPECT_EQ(targetBoard.get(5, 5), CELL_SPLASH);
+}
+
+TEST_F(SteeringTest, SunkReportWhileSteeringWalksFromTheWhiteCursor) {
+    // The cursor stands on the cell of the last, sinking shot.
+    fillBoard(targetBoard, {"..........", "..........", "..........", "....S.....", "..........",
+                            "..........", "..........", "..........", "..........", ".........."});
+    placeCursor(4, 3);
+    station().deliver(plainFrame("AFUN Afundou um barco de 1 canos."));
+    whenWaiting([] {}, "\r");
+    EXPECT_EQ(targetBoard.steerCursor(), kEnter);
+    const auto rows = boardRows(targetBoard);
+    EXPECT_EQ(rows[2], "...ooo....");
+    EXPECT_EQ(rows[3], "...oSo....");
+    EXPECT_EQ(rows[4], "...ooo....");
+    EXPECT_EQ(logLines(), std::vector<std::string>{"log 12 <CPU> Afundou um barco de 1 canos."});
+}
+
+}  // namespace
