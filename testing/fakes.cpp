@@ -3,8 +3,11 @@
 #include <algorithm>
 
 #include "game/game_state.h"
+#include "game/lifecycle.h"
+#include "game/phases.h"
 #include "link/framing.h"
 #include "link/port.h"
+#include "link/turn_order.h"
 #include "screen/console.h"
 #include "screen/graphics.h"
 #include "screen/message_panel.h"
@@ -28,6 +31,9 @@ FakeMachine::FakeMachine() {
     resetRandom();
     resetGraphicsState();
     resetConsoleState();
+    setWaitGuard(nullptr);
+    resetTurnOrder();
+    receivingAlreadyBegun = false;
     std::fill(std::begin(rxBuffer), std::end(rxBuffer), '\0');
     linkTimedOut = 0;
     for (LogLine& entry : MessageLog) entry = LogLine{};
@@ -35,8 +41,20 @@ FakeMachine::FakeMachine() {
     for (auto& row : frame.pixels) std::fill(std::begin(row), std::end(row), 0);
 }
 
+void FakeMachine::enterGraphics() {
+    int driver = VGA;
+    int mode = VGAHI;
+    initgraph(&driver, &mode, "");
+}
+
+void FakeMachine::useTheGamesWaysOut() {
+    setCloseHandler(leaveAtOnce);
+    setWaitGuard(guardUnboundedWait);
+}
+
 FakeMachine::~FakeMachine() {
     if (graphicsActive()) closegraph();
+    setWaitGuard(nullptr);
     surfaces() = Surfaces{};
 }
 

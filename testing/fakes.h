@@ -11,6 +11,11 @@
 #include "screen/framebuffer.h"
 #include "screen/surfaces.h"
 
+// A text as a plain frame on the line.
+inline std::string plainFrame(const std::string& text) {
+    return text + "#" + text + "#*";
+}
+
 // Thrown where the process would end, so that a test sees how it ended.
 struct GameExit {
     int status;
@@ -18,17 +23,17 @@ struct GameExit {
 
 // Time moves only when something sleeps or waits.
 class FakeClock final : public ClockSurface {
-public:
+  public:
     std::uint64_t nowMs() override { return nowMs_; }
     void sleepMs(int delayMs) override { nowMs_ += static_cast<std::uint64_t>(delayMs); }
     void advance(std::uint64_t ms) { nowMs_ += ms; }
 
-private:
+  private:
     std::uint64_t nowMs_ = 1000;
 };
 
 class ScriptedKeyboard final : public KeyboardSurface {
-public:
+  public:
     void type(const std::string& bytes) {
         for (unsigned char c : bytes) keys.push_back(c);
     }
@@ -64,14 +69,14 @@ public:
 };
 
 class RecordingSpeaker final : public SpeakerSurface {
-public:
+  public:
     void tone(int toneHz) override { calls.push_back(toneHz); }
     void silence() override { calls.push_back(0); }
     std::vector<int> calls;  // 0 for silence
 };
 
 class CountingVideo final : public VideoSurface {
-public:
+  public:
     void begin() override { ++begins; }
     void present(const Framebuffer&) override { ++presents; }
     void end(const Framebuffer&) override { ++ends; }
@@ -81,7 +86,7 @@ public:
 };
 
 class FakeHost final : public HostSurface {
-public:
+  public:
     bool closeRequested() override { return closeAsked; }
     void clearTextScreen() override { ++clears; }
     void writeStdoutLine(const char* text) override { stdoutLines.emplace_back(text); }
@@ -94,7 +99,7 @@ public:
 };
 
 class RecordingTranscript final : public TranscriptSurface {
-public:
+  public:
     void writeLine(const char* utf8, std::size_t length) override {
         lines.emplace_back(utf8, length);
     }
@@ -104,7 +109,7 @@ public:
 
 // The surfaces wired to the doubles, the game state back to its start.
 class FakeMachine {
-public:
+  public:
     FakeMachine();
     ~FakeMachine();
     FakeMachine(const FakeMachine&) = delete;
@@ -117,6 +122,12 @@ public:
     FakeHost host;
     RecordingTranscript transcript;
     MemoryCable cable{clock, keyboard};
+
+    // Graphics mode on, as the game has it from start-up.
+    void enterGraphics();
+    // The game's own ways out: a close ends the run as giving up does, and
+    // a wait without a limit gives way to Escape and to a lost link.
+    void useTheGamesWaysOut();
 
     // The other station's end of the cable.
     MemoryCableEnd& peer() { return cable.endB(); }

@@ -43,9 +43,6 @@ bool endsWith(const std::string& written, char mark) {
     return !written.empty() && written.back() == mark;
 }
 
-std::string plainFrame(const std::string& text) {
-    return text + "#" + text + "#*";
-}
 std::string acknowledgedFrame(const std::string& text) {
     return text + "#" + text + "#$";
 }

@@ -24,17 +24,11 @@ class ReadyExchange : public ::testing::Test {
     FakeMachine machine;
     ScriptedPeer peer{machine};
     void SetUp() override {
-        int driver = VGA;
-        int mode = VGAHI;
-        initgraph(&driver, &mode, "");
-        setCloseHandler(leaveAtOnce);
-        setWaitGuard(guardUnboundedWait);
-        resetTurnOrder();
-        receivingAlreadyBegun = false;
+        machine.enterGraphics();
+        machine.useTheGamesWaysOut();
         myTurn = 1;
         machine.host.token = 5000;
     }
-    void TearDown() override { setWaitGuard(nullptr); }
     // What the other station sees as our READY texts.
     int readiesSent() const { return peer.count("READY "); }
 };

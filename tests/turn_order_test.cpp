@@ -6,24 +6,9 @@
 #include <ostream>
 #include <string>
 
+#include "testing/test_cases.h"
+
 namespace {
-
-// A case prints as its name.
-template <typename Case>
-requires requires(const Case& c) {
-    c.name;
-}
-void PrintTo(const Case& c, std::ostream* os) {
-    *os << c.name;
-}
-
-// Test names come from the `name` field of each case.
-struct CaseName {
-    template <typename Info>
-    std::string operator()(const Info& info) const {
-        return info.param.name;
-    }
-};
 
 class TurnOrderTest : public ::testing::Test {
   protected:

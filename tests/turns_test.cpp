@@ -21,18 +21,12 @@ class Turns : public ::testing::Test {
     FakeMachine machine;
     ScriptedPeer peer{machine};
     void SetUp() override {
-        int driver = VGA;
-        int mode = VGAHI;
-        initgraph(&driver, &mode, "");
-        setCloseHandler(leaveAtOnce);
-        setWaitGuard(guardUnboundedWait);
-        resetTurnOrder();
-        receivingAlreadyBegun = false;
+        machine.enterGraphics();
+        machine.useTheGamesWaysOut();
         fillBoard(ownBoard, kValidFleet);
         fillBoard(peer.board, kValidFleet);
         myTurn = 1;
     }
-    void TearDown() override { setWaitGuard(nullptr); }
     // The player steers to a cell and fires, once the prompt waits.
     void fireAt(int fromX, int fromY, int x, int y) {
         machine.keyboard.typeWhenIdle(arrowsBetween(fromX, fromY, x, y) + kEnterKey);
