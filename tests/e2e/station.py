@@ -133,7 +133,7 @@ class Station:
         if self.prompt_shown != shot_number:
             self.expect(r"^status 10 300 ENVIAR TIRO %d$" % shot_number)
         self.prompt_shown = None
-        self.type(self.move("target", cell) + ENTER, pause=0.15)
+        self.type(self.move("target", cell) + ENTER, pause=0.25)
         if report:
             if shot_number < 2:
                 self.expect(r"^status 10 300 ENVIAR TIRO %d$" % (shot_number + 1))
@@ -144,7 +144,7 @@ class Station:
         """Types a chat line at the prompt (a regular expression) and waits
         for it to be logged; the prompt then shows again."""
         self.expect(prompt)
-        self.type(b"d" + text + ENTER, pause=0.15)
+        self.type(b"d" + text + ENTER, pause=0.25)
         self.expect(r"^log 14 <ME> " + text.decode())
 
     # --- the end ----------------------------------------------------------
