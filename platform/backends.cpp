@@ -104,11 +104,12 @@ class TranscriptFile final : public TranscriptSurface {
 };
 
 std::string screenshotPath;
+std::string screenshotAside;
 
 void takeScreenshot(const Framebuffer& frame) {
     if (screenshotPath.empty()) return;
     std::string error;
-    if (!writeScreenshot(frame, screenshotPath, error)) {
+    if (!writeScreenshot(frame, screenshotPath, screenshotAside, error)) {
         std::fprintf(stderr, "salvo: SALVO_SCREENSHOT=%s: %s\n", screenshotPath.c_str(),
                      error.c_str());
     }
@@ -188,6 +189,7 @@ bool startPlatform(const Settings& settings, std::string& error) {
     s.keyboard = &backends.keyboard;
 
     screenshotPath = settings.screenshotPath;
+    screenshotAside = screenshotPath + ".tmp";
     setScreenshotAction(screenshotOnSignal);
 
     std::string cause;

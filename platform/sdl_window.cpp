@@ -272,6 +272,16 @@ struct SdlWindow::Impl {
             return false;
         }
         renderer = SDL_CreateRenderer(window, -1, SDL_RENDERER_ACCELERATED);
+        if (renderer != nullptr && rastersOnTheCpu()) {
+            // An OpenGL that rasterises in software (Mesa's llvmpipe, as on a
+            // virtual display or a machine without a GPU driver) spends some
+            // 6 ms of CPU in a dozen threads on every 640x480 picture; SDL's
+            // own software renderer, blitting straight into the window's
+            // shared-memory image, a seventh of that.
+            SDL_DestroyRenderer(renderer);
+            renderer = nullptr;
+            SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+        }
         if (renderer == nullptr) renderer = SDL_CreateRenderer(window, -1, SDL_RENDERER_SOFTWARE);
         if (renderer == nullptr || !makeTexture()) {
             error = sdlFailure("cannot draw in the window");
@@ -282,6 +292,24 @@ struct SdlWindow::Impl {
         SDL_StartTextInput();
         openAudio();
         return true;
+    }
+
+    // Whether the renderer just made is an OpenGL one whose driver draws on
+    // the CPU. Its context is current on this thread.
+    bool rastersOnTheCpu() {
+        SDL_RendererInfo info;
+        if (SDL_GetRendererInfo(renderer, &info) != 0 || info.name == nullptr) return false;
+        if (std::strncmp(info.name, "opengl", 6) != 0) return false;
+        constexpr unsigned kGlRenderer = 0x1F01;
+        using GetString = const unsigned char*(SDLCALL*)(unsigned);
+        const auto getString = reinterpret_cast<GetString>(SDL_GL_GetProcAddress("glGetString"));
+        if (getString == nullptr) return false;
+        const auto* name = reinterpret_cast<const char*>(getString(kGlRenderer));
+        if (name == nullptr) return false;
+        for (const char* software : {"llvmpipe", "softpipe", "Software Rasterizer", "SWR"}) {
+            if (std::strstr(name, software) != nullptr) return true;
+        }
+        return false;
     }
 
     bool makeTexture() {

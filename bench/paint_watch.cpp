@@ -1,0 +1,100 @@
+#include "bench/paint_watch.h"
+
+#include <SDL.h>
+#include <dlfcn.h>
+
+#include <atomic>
+#include <condition_variable>
+#include <ctime>
+#include <mutex>
+
+namespace paintwatch {
+namespace {
+
+paintwatch::Paint paints[kPaintsKept];
+std::atomic<std::size_t> done{0};
+Paint current;  // written and read on the window thread only
+char renderer[64] = "";
+std::mutex doneMutex;
+std::condition_variable doneChanged;
+
+template <typename Function>
+Function realSdl(const char* name) {
+    return reinterpret_cast<Function>(dlsym(RTLD_NEXT, name));
+}
+
+}  // namespace
+
+std::int64_t monotonicNs() {
+    timespec now{};
+    clock_gettime(CLOCK_MONOTONIC, &now);
+    return static_cast<std::int64_t>(now.tv_sec) * 1000000000 + now.tv_nsec;
+}
+
+const char* rendererName() {
+    return renderer;
+}
+
+std::size_t paintsDone() {
+    return done.load();
+}
+
+Paint paint(std::size_t index) {
+    return paints[index % kPaintsKept];
+}
+
+bool waitForPaintsAbove(std::size_t count, int timeoutMs) {
+    std::unique_lock lock(doneMutex);
+    return doneChanged.wait_for(lock, std::chrono::milliseconds(timeoutMs),
+                                [count] { return done.load() > count; });
+}
+
+}  // namespace paintwatch
+
+extern "C" {
+
+int SDLCALL SDL_LockTexture(SDL_Texture* texture, const SDL_Rect* rect, void** pixels, int* pitch) {
+    using Lock = int(SDLCALL*)(SDL_Texture*, const SDL_Rect*, void**, int*);
+    static const Lock real = paintwatch::realSdl<Lock>("SDL_LockTexture");
+    paintwatch::current = {};
+    paintwatch::current.startNs = paintwatch::monotonicNs();
+    const int result = real(texture, rect, pixels, pitch);
+    paintwatch::current.lockedNs = paintwatch::monotonicNs();
+    return result;
+}
+
+void SDLCALL SDL_UnlockTexture(SDL_Texture* texture) {
+    using Unlock = void(SDLCALL*)(SDL_Texture*);
+    static const Unlock real = paintwatch::realSdl<Unlock>("SDL_UnlockTexture");
+    paintwatch::current.unlockingNs = paintwatch::monotonicNs();
+    real(texture);
+    paintwatch::current.uploadedNs = paintwatch::monotonicNs();
+}
+
+SDL_Renderer* SDLCALL SDL_CreateRenderer(SDL_Window* window, int index, Uint32 flags) {
+    using Create = SDL_Renderer*(SDLCALL*)(SDL_Window*, int, Uint32);
+    static const Create real = paintwatch::realSdl<Create>("SDL_CreateRenderer");
+    SDL_Renderer* made = real(window, index, flags);
+    SDL_RendererInfo info;
+    if (made != nullptr && SDL_GetRendererInfo(made, &info) == 0 && info.name != nullptr) {
+        SDL_strlcpy(paintwatch::renderer, info.name, sizeof paintwatch::renderer);
+    }
+    return made;
+}
+
+void SDLCALL SDL_RenderPresent(SDL_Renderer* renderer) {
+    using Present = void(SDLCALL*)(SDL_Renderer*);
+    static const Present real = paintwatch::realSdl<Present>("SDL_RenderPresent");
+    paintwatch::current.presentingNs = paintwatch::monotonicNs();
+    real(renderer);
+    paintwatch::current.endNs = paintwatch::monotonicNs();
+    const std::size_t index = paintwatch::done.load();
+    paintwatch::paints[index % paintwatch::kPaintsKept] = paintwatch::current;
+    {
+        std::lock_guard lock(paintwatch::doneMutex);
+        paintwatch::done.store(index + 1);
+    }
+    paintwatch::doneChanged.notify_all();
+}
+
+}  // extern "C"
