@@ -50,8 +50,8 @@ bool writePng(std::FILE* file, const Framebuffer& frame) {
 
 }  // namespace
 
-bool writeScreenshot(const Framebuffer& frame, const std::string& path,
-                     const std::string& aside, std::string& error) {
+bool writeScreenshot(const Framebuffer& frame, const std::string& path, const std::string& aside,
+                     std::string& error) {
     std::FILE* file = std::fopen(aside.c_str(), "wb");
     if (!file) {
         error = "cannot write " + aside + ": " + std::strerror(errno);
