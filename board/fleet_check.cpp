@@ -22,7 +22,11 @@ int checkFleet() {
     bool oddSize = false;
     for (int x = 0; x < kBoardSize; ++x) {
         for (int y = 0; y < kBoardSize; ++y) {
-            if (scratch.get(x, y) == CELL_WATER) continue;
+            // The walk takes splashes and misses for water; so does the scan,
+            // or a shot that reached the board early (from a damaged line)
+            // would spoil every fleet.
+            const std::uint8_t cell = scratch.get(x, y);
+            if (cell == CELL_WATER || cell == CELL_SPLASH || cell == CELL_MISS) continue;
             const int size = scratch.walkShip(x, y, 1);
             scratch.draw();
             if (size >= 1 && size <= kLargestShip) {

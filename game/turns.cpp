@@ -18,6 +18,7 @@ constexpr int kChatKey = 'd';
 constexpr int kPeekKey = '*';
 constexpr int kShowPeekKey = '?';
 constexpr int kShotsPerTurn = 3;
+constexpr int kEndRounds = 3;  // some 15 s on a silent line
 
 int isShotNumber(std::uint8_t n) {
     return shotIndex == n ? 1 : 0;
@@ -77,7 +78,10 @@ void playTurns() {
     for (;;) {
         if (!ownBoard.contains(CELL_SHIP)) {
             showStatusText("you loose...finidi", 10, 300);
-            sendAcknowledged("END");
+            // The defeat is known here whatever the line does: the winner,
+            // already waiting for Enter, no longer reads it, so an END whose
+            // '&' was lost would otherwise go again for ever.
+            sendAcknowledgedWithin("END", kEndRounds);
             return;
         }
         if (myTurn != 0) shootingHalfTurn();

@@ -74,6 +74,14 @@ void sendAcknowledged(const char* text) {
     } while (!awaitAcknowledgement());
 }
 
+bool sendAcknowledgedWithin(const char* text, int rounds) {
+    for (int round = 0; round < rounds; ++round) {
+        sendFrame(text, kAcknowledgedEnd);
+        if (awaitAcknowledgement()) return true;
+    }
+    return false;
+}
+
 void setWaitGuard(WaitGuard guard) {
     waitGuard = guard;
 }
@@ -99,7 +107,7 @@ void receiveFrom(std::size_t position, std::uint16_t count, char byte) {
         }
         ++position;
         --count;
-        if (count != 0) byte = receiveByte();
+        if (count != 0) byte = receiveFrameByte();
     }
     rxBuffer[position] = '\0';
 }

@@ -21,6 +21,9 @@ void sendMessage(const char* text);
 void sendMessageAcknowledgedFrame(const char* text);
 // Repeats the frame until an '&' comes back.
 void sendAcknowledged(const char* text);
+// As sendAcknowledged, but gives up after `rounds` frames; returns whether
+// an '&' came.
+bool sendAcknowledgedWithin(const char* text, int rounds);
 // Reads one frame, or as much of one as arrives, into rxBuffer.
 void receiveMessage(std::uint16_t count);
 // As receiveMessage, for a frame whose first byte has already been read.

@@ -8,12 +8,12 @@ std::uint8_t linkTimedOut = 0;
 
 namespace {
 
-char receive(KeyWake keyWake) {
+char receive(KeyWake keyWake, int timeoutMs = kByteTimeoutMs) {
     serviceCloseRequest();
     presentScreen();
     linkTimedOut = 0;
     std::uint8_t byte = 0;
-    LineRead result = surfaces().line->readByte(byte, kByteTimeoutMs, keyWake);
+    LineRead result = surfaces().line->readByte(byte, timeoutMs, keyWake);
     serviceCloseRequest();
     if (result != LineRead::Byte) {
         linkTimedOut = kTimedOut;
@@ -30,6 +30,10 @@ char receiveByte() {
 
 char receiveByteOrKey() {
     return receive(KeyWake::Wake);
+}
+
+char receiveFrameByte() {
+    return receive(KeyWake::Ignore, kFrameGapTimeoutMs);
 }
 
 char receiveByteWait() {

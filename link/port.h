@@ -16,6 +16,12 @@
 // 50 steps a second.
 inline constexpr int kByteTimeoutMs = 20;
 
+// How long a frame once begun may pause between two of its bytes before it
+// counts as cut. A line that holds a byte back (a loaded machine, a network
+// between the stations) must not split one frame into two messages, each
+// acted on; the wait for a first byte, which keys cut short, stays short.
+inline constexpr int kFrameGapTimeoutMs = 200;
+
 inline constexpr std::uint8_t kTimedOut = 0xFF;
 
 // 0 when the last receive got a byte, 0xFF when it gave up.
@@ -25,6 +31,8 @@ extern std::uint8_t linkTimedOut;
 char receiveByte();
 // As receiveByte, but the wait also ends (as a time-out) when a key is waiting.
 char receiveByteOrKey();
+// The next byte of a frame that has begun.
+char receiveFrameByte();
 // One byte, waiting without limit.
 char receiveByteWait();
 // Puts one byte on the line.

@@ -82,12 +82,19 @@ const FleetCase kFleetCases[] = {
       "SSSS......", "..........", "SSSSS.....", ".........."},
      kInvalid,
      14},
-    // A splash is no ship: its walk measures nothing.
+    // A splash (a shot that came early, from a damaged line) is water to
+    // the check as it is to the walk: it neither spoils the fleet nor is
+    // counted as a ship.
     {"RightFleetAndAStraySplash",
      {"S.S.S.S...", "..........", "SS.SS.SS..", "..........", "SSS.SSS...", "..........",
       "SSSS......", "..........", "SSSSS.....", "........~."},
-     kInvalid,
-     14},
+     kValid,
+     13},
+    {"RightFleetAndAStrayMiss",
+     {"S.S.S.S...", "..........", "SS.SS.SS..", "..........", "SSS.SSS...", "..........",
+      "SSSS......", "..........", "SSSSS.....", "o........."},
+     kValid,
+     13},
     {"EmptyBoard",
      {"..........", "..........", "..........", "..........", "..........", "..........",
       "..........", "..........", "..........", ".........."},

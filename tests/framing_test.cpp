@@ -319,7 +319,12 @@ TEST_P(FramingReceive, LeavesWhatArrivedInRxBuffer) {
         EXPECT_EQ(elapsedMs(), static_cast<std::uint64_t>(kAcknowledgementDelayMs));
     } else {
         EXPECT_EQ(machine.takeSent(), "") << "only a '$' is answered";
-        EXPECT_EQ(elapsedMs(), received.ending == Ending::TimedOut ? timeOutsMs(1) : 0u);
+        // Silence before a first byte ends the wait after one time-out; a
+        // frame once begun is given the longer gap before it counts as cut.
+        const std::uint64_t silenceMs = std::string(received.content).empty()
+                                            ? timeOutsMs(1)
+                                            : static_cast<std::uint64_t>(kFrameGapTimeoutMs);
+        EXPECT_EQ(elapsedMs(), received.ending == Ending::TimedOut ? silenceMs : 0u);
     }
 }
 
@@ -414,7 +419,7 @@ TEST_P(FramingReceiveAfter, ReadsTheRestOfAFrameWhoseFirstByteCameAlready) {
     EXPECT_EQ(station().waiting(), received.leftOnLine);
     EXPECT_EQ(machine.takeSent(), received.acknowledged ? "&" : "");
     EXPECT_EQ(elapsedMs(), received.acknowledged ? kAcknowledgementDelayMs
-                           : received.timedOut   ? timeOutsMs(1)
+                           : received.timedOut   ? static_cast<std::uint64_t>(kFrameGapTimeoutMs)
                                                  : 0u);
 }
 

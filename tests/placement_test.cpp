@@ -33,6 +33,7 @@ class Placement : public ::testing::Test {
             if (line.rfind("status 50 300 ", 0) == 0) found.push_back(line.substr(14));
         return found;
     }
+    MemoryCableEnd& cable() { return machine.cable.endA(); }
     int segments() const {
         return static_cast<int>(
             std::count(std::begin(ownBoard.cells), std::end(ownBoard.cells), CELL_SHIP));
@@ -118,6 +119,18 @@ TEST_F(Placement, AWrongFleetIsRefusedAtTheTwentyFifthSegmentAndRearranged) {
     EXPECT_EQ(prompts().back(), "POSICIONE O CANO <25> de 25.");
     EXPECT_TRUE(machine.transcript.has("status 10 300 Desistiu de jogar...Prima tecla ENTER."))
         << "the second Escape, at the prompt, gives up; the first only ended the pause";
+}
+
+TEST_F(Placement, AShotFromADamagedLineDoesNotSpoilTheFleet) {
+    // A shot that should never come before both READYs lands on water.
+    cable().deliver(plainFrame("TIROJ9"));
+    const std::string keys = placementKeys(kValidFleet);
+    const std::size_t lastSegment = keys.rfind('\r', keys.size() - 2) + 1;
+    machine.keyboard.type(keys.substr(0, lastSegment));
+    machine.keyboard.typeWhenIdle(keys.substr(lastSegment));
+    placeFleet();
+    EXPECT_EQ(ownBoard.get(9, 9), CELL_SPLASH);
+    EXPECT_FALSE(machine.transcript.has("status 10 300 BATOTA...jogo invalido...reposicione."));
 }
 
 TEST_F(Placement, ChatKeyOpensTheChatLineAndPlacementGoesOn) {

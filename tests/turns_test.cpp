@@ -123,6 +123,15 @@ TEST_F(Turns, AFleetWithNoIntactSegmentLosesAndSendsEnd) {
     EXPECT_EQ(peer.texts, std::vector<std::string>{"END"});
 }
 
+TEST_F(Turns, ADefeatWhoseEndIsNeverAcknowledgedStillEnds) {
+    fillBoard(ownBoard, {"XXXXX.....", "..........", "..........", "..........", "..........",
+                         "..........", "..........", "..........", "..........", ".........."});
+    peer.acknowledges = false;
+    playTurns();
+    EXPECT_TRUE(machine.transcript.has("status 10 300 you loose...finidi"));
+    EXPECT_EQ(peer.texts, (std::vector<std::string>{"END", "END", "END"}));
+}
+
 struct PeekKeyCase {
     const char* name;
     int shotsBefore;  // shots fired before the key
