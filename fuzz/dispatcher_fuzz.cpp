@@ -1,0 +1,103 @@
+// Fuzz target: the dispatcher on an arbitrary byte stream, from any state
+// the game can be in when it runs: either side of the turn order, any
+// fleet a battle can leave, and whatever the other station's answers have
+// painted on the target board.
+
+#include <algorithm>
+#include <cstring>
+#include <string>
+
+#include "fuzz/harness.h"
+#include "game/game_state.h"
+#include "link/dispatcher.h"
+#include "link/framing.h"
+#include "link/turn_order.h"
+#include "screen/console.h"
+
+namespace {
+
+enum class Entry { Poll, ServeUntilDeadline, ActOnBuffer };
+constexpr int kEntries = 3;
+constexpr int kMostPolls = 32;
+
+bool isOwnBoardCell(std::uint8_t cell) {
+    return cell == CELL_WATER || cell == CELL_SHIP || cell == CELL_HIT || cell == CELL_SPLASH;
+}
+
+void checkResult(std::int8_t result, int shipsBefore, std::uint16_t shotsBefore, Entry entry) {
+    switch (result) {
+        case kKeyWaiting:
+            fuzzCheck(kbhit() != 0, "a poll said a key was waiting when none was");
+            break;
+        case kGotShot:
+            fuzzCheck(shotIndex == shotsBefore + 1, "an answered shot was not counted");
+            break;
+        case kGotReady:
+            fuzzCheck(myTurn == 0 && turnOrder.heardPeer, "a READY left the turn order unset");
+            break;
+        case kGotChat:
+        case kGotHitReport:
+        case kGotSunkReport:
+            break;
+        case kDeadlinePassed:
+            fuzzCheck(entry == Entry::ServeUntilDeadline, "a deadline passed with none set");
+            break;
+        case kNothingToDo:
+            fuzzCheck(entry == Entry::ActOnBuffer, "a poll returned with nothing done");
+            break;
+        default:
+            fuzzFailure("the dispatcher returned an unknown code", std::to_string(result));
+    }
+    fuzzCheck(std::all_of(std::begin(ownBoard.cells), std::end(ownBoard.cells), isOwnBoardCell),
+              "a shot left a value on our board that no shot makes");
+    fuzzCheck(countCells(ownBoard, CELL_SHIP) <= shipsBefore, "a shot added a ship segment");
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+    InputReader input(data, size);
+    const std::uint8_t options = input.byte();
+    const auto entry = static_cast<Entry>(options % kEntries);
+    FuzzStation station;
+    turnOrder.sent = (options & 0x04) != 0;
+    turnOrder.heardPeer = (options & 0x08) != 0;
+    myTurn = (options & 0x10) != 0 ? 1 : 0;
+    fillFleet(ownBoard, fleetStateFrom(static_cast<std::uint8_t>(options >> 5)));
+    // What the other station has answered so far, any cell values at all.
+    if ((options & 0x80) != 0) {
+        fillBoardFrom(targetBoard, input);
+        for (std::uint8_t& cell : targetBoard.cells) cell &= 0x0F;
+    } else {
+        const std::uint8_t cursor = input.byte();
+        targetBoard.curX = static_cast<std::int16_t>(cursor % kBoardSize);
+        targetBoard.curY = static_cast<std::int16_t>(cursor / kBoardSize % kBoardSize);
+    }
+    const std::uint64_t deadlineMs =
+        station.machine.clock.nowMs() + static_cast<std::uint64_t>(input.byte()) * 20;
+    std::string buffered;
+    if (entry == Entry::ActOnBuffer) buffered = input.take(input.byte());
+    std::vector<Event> script = readScript(input);
+
+    station.run(std::move(script), [&] {
+        if (entry == Entry::ActOnBuffer) {
+            std::memset(rxBuffer, 0, sizeof rxBuffer);
+            std::memcpy(rxBuffer, buffered.data(), std::min(buffered.size(), sizeof rxBuffer - 1));
+            const int ships = countCells(ownBoard, CELL_SHIP);
+            const std::uint16_t shots = shotIndex;
+            checkResult(actOnMessage(), ships, shots, entry);
+            return;
+        }
+        for (int poll = 0; poll < kMostPolls; ++poll) {
+            const int ships = countCells(ownBoard, CELL_SHIP);
+            const std::uint16_t shots = shotIndex;
+            const std::int8_t result =
+                entry == Entry::Poll ? pollRemote() : serveLineUntil(deadlineMs);
+            checkResult(result, ships, shots, entry);
+            if (result == kKeyWaiting) getch();
+            if (result == kDeadlinePassed) return;
+        }
+    });
+    sentTexts(station.takeSent());
+    return 0;
+}

@@ -1,0 +1,426 @@
+#include "fuzz/harness.h"
+
+#include <array>
+#include <cstdio>
+#include <cstdlib>
+#include <deque>
+#include <utility>
+
+#include "link/port.h"
+
+namespace {
+
+std::string printable(const std::string& bytes) {
+    std::string shown;
+    for (unsigned char c : bytes) {
+        if (c >= 32 && c < 127 && c != '\\') {
+            shown += static_cast<char>(c);
+        } else {
+            char escaped[8];
+            std::snprintf(escaped, sizeof escaped, "\\x%02X", c);
+            shown += escaped;
+        }
+    }
+    return shown;
+}
+
+bool isDigit(char c) {
+    return c >= '0' && c <= '9';
+}
+bool isColumnLetter(char c) {
+    return c >= 'A' && c < 'A' + kBoardSize;
+}
+bool startsWith(const std::string& text, const char* prefix) {
+    return text.rfind(prefix, 0) == 0;
+}
+
+// "READY", or "READY <claim> <token> <heard>" as the turn order writes it.
+bool isReadyText(const std::string& text) {
+    if (text == "READY") return true;
+    if (!startsWith(text, "READY ") || text.size() < 11) return false;
+    if ((text[6] != '1' && text[6] != '2') || text[7] != ' ') return false;
+    std::size_t p = 8;
+    std::uint64_t token = 0;
+    std::size_t digits = 0;
+    while (p < text.size() && isDigit(text[p]) && digits < 11) {
+        token = token * 10 + static_cast<std::uint64_t>(text[p] - '0');
+        ++p;
+        ++digits;
+    }
+    if (digits == 0 || digits > 10 || token > 0xFFFFFFFFu) return false;
+    return p + 2 == text.size() && text[p] == ' ' && (text[p + 1] == '0' || text[p + 1] == '1');
+}
+
+// A ship report with its size as '0' plus the number of segments: one to
+// five for a fleet that placement accepted, up to the 25 segments of a
+// fleet still being placed (a shot can come in during placement).
+bool isReport(const std::string& text, const char* before, const char* after) {
+    constexpr char kMostSegments = '0' + 25;
+    const std::string head = before;
+    const std::string tail = after;
+    return text.size() == head.size() + 1 + tail.size() && startsWith(text, before) &&
+           text[head.size()] >= '1' && text[head.size()] <= kMostSegments &&
+           text.compare(head.size() + 1, tail.size(), tail) == 0;
+}
+
+bool isChatText(const std::string& text) {
+    constexpr std::size_t kKeywordLength = 8;  // "MENSAGE "
+    if (!startsWith(text, "MENSAGE ") || text.size() > kKeywordLength + 55) return false;
+    for (std::size_t i = kKeywordLength; i < text.size(); ++i) {
+        const auto c = static_cast<unsigned char>(text[i]);
+        if (c < 32 || c > 127 || c == '#' || c == '*' || c == '$' || c == '&') return false;
+    }
+    return true;
+}
+
+constexpr std::array<std::uint8_t, 8> kCommonCells = {
+    CELL_WATER, CELL_SHIP, CELL_HIT, CELL_MISS, CELL_SPLASH, CELL_CURSOR, CELL_WATER, CELL_SHIP};
+
+// Placed fleets: the required fleet, before and during a battle.
+constexpr BoardRows kIntactFleet = {"SSSSS.SSSS", "..........", "SSS.SSS.SS", "..........",
+                                    "SS.SS.S.S.", "..........", "S.S.......", "..........",
+                                    "..........", ".........."};
+constexpr BoardRows kLastSegmentFleet = {"XXXXX.XXXX", "~~~~~~~~~~", "XXX~XXX~XX", "..........",
+                                         "XX.XX.X.X.", "..........", "X.S.......", "..........",
+                                         "..~.......", ".........."};
+constexpr BoardRows kSunkFleet = {"XXXXX.XXXX", "..........", "XXX.XXX.XX", "..........",
+                                  "XX.XX.X.X.", "..........", "X.X.......", "..........",
+                                  "..........", ".........."};
+constexpr BoardRows kFleetUnderFire = {"SXSSS~SSSS", "~...~.....", "XXX~SSS.SX", "...~......",
+                                       "SS.SX.X.S.", "..~.......", "S.S....~..", "..........",
+                                       ".....~....", ".........."};
+
+}  // namespace
+
+void fuzzFailure(const char* what, const std::string& detail) {
+    std::fprintf(stderr, "fuzz check failed: %s\n", what);
+    if (!detail.empty()) std::fprintf(stderr, "  %s\n", printable(detail).c_str());
+    std::abort();
+}
+
+InputReader::InputReader(const std::uint8_t* data, std::size_t size)
+    : data_(data), size_(size < kMaxInputBytes ? size : kMaxInputBytes) {}
+
+std::uint8_t InputReader::byte() {
+    return atEnd() ? 0 : data_[position_++];
+}
+
+std::string InputReader::take(std::size_t count) {
+    const std::size_t available = size_ - (position_ < size_ ? position_ : size_);
+    const std::size_t taken = count < available ? count : available;
+    std::string bytes(reinterpret_cast<const char*>(data_ + position_), taken);
+    position_ += taken;
+    return bytes;
+}
+
+std::string InputReader::rest() {
+    return take(size_);
+}
+
+Event lineEvent(const std::string& bytes) {
+    return Event{Event::Kind::Line, bytes, 0};
+}
+Event keysEvent(const std::string& keys) {
+    return Event{Event::Kind::Keys, keys, 0};
+}
+Event quietEvent(int timeouts) {
+    return Event{Event::Kind::Quiet, "", timeouts};
+}
+
+std::vector<Event> readScript(InputReader& input) {
+    std::vector<Event> events;
+    while (!input.atEnd()) {
+        const std::uint8_t tag = input.byte();
+        const std::size_t shortLength = static_cast<std::size_t>(tag & 0x3F) + 1;
+        Event event;
+        if (tag < 0x40) {
+            event = lineEvent(input.take(shortLength));
+        } else if (tag < 0x80) {
+            event = keysEvent(input.take(shortLength));
+        } else if (tag < 0xC0) {
+            event = quietEvent(static_cast<int>(shortLength));
+        } else if (tag < 0xE0) {
+            const std::size_t high = static_cast<std::size_t>(tag & 0x1F) << 8;
+            event = lineEvent(input.take((high | input.byte()) + 1));
+        } else if (tag < 0xF0) {
+            event.kind = Event::Kind::Close;
+        } else {
+            event.kind = Event::Kind::Cut;
+        }
+        const bool carriesBytes =
+            event.kind == Event::Kind::Line || event.kind == Event::Kind::Keys;
+        if (carriesBytes && event.bytes.empty()) continue;
+        events.push_back(std::move(event));
+    }
+    return events;
+}
+
+std::string encodeScript(const std::vector<Event>& events) {
+    std::string encoded;
+    auto putChunks = [&encoded](const std::string& bytes, std::uint8_t tagBase) {
+        for (std::size_t at = 0; at < bytes.size(); at += 64) {
+            const std::string chunk = bytes.substr(at, 64);
+            encoded += static_cast<char>(tagBase | (chunk.size() - 1));
+            encoded += chunk;
+        }
+    };
+    for (const Event& event : events) {
+        switch (event.kind) {
+            case Event::Kind::Line:
+                if (event.bytes.size() <= 64) {
+                    putChunks(event.bytes, 0x00);
+                } else {
+                    for (std::size_t at = 0; at < event.bytes.size(); at += 8192) {
+                        const std::string chunk = event.bytes.substr(at, 8192);
+                        const std::size_t length = chunk.size() - 1;
+                        encoded += static_cast<char>(0xC0 | (length >> 8));
+                        encoded += static_cast<char>(length & 0xFF);
+                        encoded += chunk;
+                    }
+                }
+                break;
+            case Event::Kind::Keys:
+                putChunks(event.bytes, 0x40);
+                break;
+            case Event::Kind::Quiet:
+                for (int left = event.timeouts; left > 0; left -= 64) {
+                    encoded += static_cast<char>(0x80 | ((left < 64 ? left : 64) - 1));
+                }
+                break;
+            case Event::Kind::Close:
+                encoded += static_cast<char>(0xE0);
+                break;
+            case Event::Kind::Cut:
+                encoded += static_cast<char>(0xF0);
+                break;
+        }
+    }
+    return encoded;
+}
+
+FuzzStation::FuzzStation() {
+    // The fake machine has put the game state back at program start; the
+    // station then starts as the game's main routine does.
+    machine.enterGraphics();
+    machine.useTheGamesWaysOut();
+    surfaces().keyboard = &keyboard_;
+    machine.cable.endA().onIdle = [this](KeyWake) { onIdleLine(); };
+}
+
+FuzzStation::Ending FuzzStation::run(std::vector<Event> script,
+                                     const std::function<void()>& entry) {
+    script_ = std::move(script);
+    next_ = 0;
+    quietLeft_ = 0;
+    dryTimeouts_ = 0;
+    Ending ending = Ending::Returned;
+    try {
+        entry();
+    } catch (const GameExit&) {
+        ending = Ending::Exited;
+    } catch (const LineDry&) {
+        ending = Ending::LineDry;
+    }
+    // To follow one input: SALVO_FUZZ_TRACE=1 fuzz_replay_<target> <file>.
+    if (std::getenv("SALVO_FUZZ_TRACE") != nullptr) {
+        for (const std::string& line : machine.transcript.lines) {
+            std::fprintf(stderr, "  %s\n", printable(line).c_str());
+        }
+        const char* names[] = {"returned", "exited", "line dry"};
+        std::fprintf(stderr, "ending: %s after %llu ms, %zu of %zu events\n",
+                     names[static_cast<int>(ending)],
+                     static_cast<unsigned long long>(machine.clock.nowMs()), next_, script_.size());
+    }
+    return ending;
+}
+
+std::string FuzzStation::takeSent() {
+    return machine.takeSent();
+}
+
+bool FuzzStation::playNext() {
+    if (next_ >= script_.size()) return false;
+    const Event& event = script_[next_++];
+    switch (event.kind) {
+        case Event::Kind::Line:
+            machine.cable.endA().deliver(event.bytes);
+            break;
+        case Event::Kind::Keys:
+            machine.keyboard.type(event.bytes);
+            break;
+        case Event::Kind::Quiet:
+            quietLeft_ = event.timeouts;
+            break;
+        case Event::Kind::Close:
+            machine.host.closeAsked = true;
+            break;
+        case Event::Kind::Cut:
+            machine.cable.endA().cut();
+            break;
+    }
+    return true;
+}
+
+// The station is about to time out on an empty line: the next event comes
+// now, unless the script asked for silence.
+void FuzzStation::onIdleLine() {
+    if (quietLeft_ > 0) {
+        --quietLeft_;
+        return;
+    }
+    if (playNext()) {
+        if (quietLeft_ > 0) --quietLeft_;
+        return;
+    }
+    if (++dryTimeouts_ > kDryLineTimeouts) throw LineDry{};
+}
+
+bool FuzzStation::BlockingKeyboard::keyWaiting() {
+    return station_.machine.keyboard.keyWaiting();
+}
+
+// A read with no key waiting blocks: whatever the script holds before the
+// next keys happens meanwhile, as it would while a player thinks.
+int FuzzStation::BlockingKeyboard::readKey() {
+    while (!station_.machine.keyboard.keyWaiting() && station_.playNext()) {
+        if (station_.quietLeft_ > 0) {
+            station_.machine.clock.advance(static_cast<std::uint64_t>(station_.quietLeft_) *
+                                           kByteTimeoutMs);
+            station_.quietLeft_ = 0;
+        }
+    }
+    return station_.machine.keyboard.readKey();
+}
+
+bool isCatalogueText(const std::string& text) {
+    if (text == "ESC" || text == "END") return true;
+    if (startsWith(text, "READY")) return isReadyText(text);
+    if (startsWith(text, "TIRO")) {
+        return text.size() == 6 && isColumnLetter(text[4]) && isDigit(text[5]);
+    }
+    if (startsWith(text, "PEEK")) return text.size() == 5 && isColumnLetter(text[4]);
+    if (text == "COMP  Erro de Stack no outro computador. finalize.") return true;
+    if (isReport(text, "COMP Acertou num barco de ", " canos.")) return true;
+    if (isReport(text, "AFUN Afundou um barco de ", " canos.")) return true;
+    return isChatText(text);
+}
+
+std::vector<std::string> sentTexts(const std::string& sent) {
+    std::vector<std::string> texts;
+    std::size_t i = 0;
+    while (i < sent.size()) {
+        const auto byte = static_cast<unsigned char>(sent[i]);
+        // Raw cell values answer shots and peeks; '&' acknowledges a frame.
+        if (byte < 16 || byte == '&') {
+            ++i;
+            continue;
+        }
+        const std::size_t end = sent.find_first_of("*$", i);
+        fuzzCheck(end != std::string::npos, "the station sent a frame without its end mark",
+                  sent.substr(i));
+        const std::string frame = sent.substr(i, end - i);
+        i = end + 1;
+        if (frame.find_first_not_of('#') == std::string::npos &&
+            (frame.size() == 18 || frame.size() == 24)) {
+            continue;  // a synchronisation frame
+        }
+        const std::size_t hash = frame.find('#');
+        fuzzCheck(hash != std::string::npos, "the station sent a frame without '#'", frame);
+        const std::string text = frame.substr(0, hash);
+        fuzzCheck(frame == text + "#" + text + "#",
+                  "the station sent a frame whose two copies differ", frame);
+        fuzzCheck(isCatalogueText(text), "the station sent a text that is not in the catalogue",
+                  text);
+        texts.push_back(text);
+    }
+    return texts;
+}
+
+FleetState fleetStateFrom(std::uint8_t selector) {
+    return static_cast<FleetState>(selector % kFleetStates);
+}
+
+void fillFleet(Board& board, FleetState state) {
+    switch (state) {
+        case FleetState::Intact:
+            fillBoard(board, kIntactFleet);
+            break;
+        case FleetState::LastSegmentStanding:
+            fillBoard(board, kLastSegmentFleet);
+            break;
+        case FleetState::Sunk:
+            fillBoard(board, kSunkFleet);
+            break;
+        case FleetState::UnderFire:
+            fillBoard(board, kFleetUnderFire);
+            break;
+    }
+}
+
+std::uint8_t cellFrom(std::uint8_t selector) {
+    if (selector < 0xC0) return kCommonCells[selector & 7];
+    return static_cast<std::uint8_t>((selector - 0xC0) * 4);
+}
+
+void fillBoardFrom(Board& board, InputReader& input) {
+    for (std::uint8_t& cell : board.cells) cell = cellFrom(input.byte());
+    const std::uint8_t cursor = input.byte();
+    board.curX = static_cast<std::int16_t>(cursor % kBoardSize);
+    board.curY = static_cast<std::int16_t>(cursor / kBoardSize % kBoardSize);
+}
+
+bool isWaterForWalk(std::uint8_t cell) {
+    return cell == CELL_WATER || cell == CELL_MISS || cell == CELL_SPLASH;
+}
+
+std::vector<int> groupAt(const Board& board, int x, int y) {
+    std::vector<int> group;
+    if (!onBoard(x, y) || isWaterForWalk(board.get(x, y))) return group;
+    bool seen[kBoardSize * kBoardSize] = {};
+    std::deque<std::pair<int, int>> open = {{x, y}};
+    seen[x * kBoardSize + y] = true;
+    while (!open.empty()) {
+        const auto [cx, cy] = open.front();
+        open.pop_front();
+        group.push_back(cx * kBoardSize + cy);
+        const int steps[4][2] = {{-1, 0}, {1, 0}, {0, -1}, {0, 1}};
+        for (const auto& step : steps) {
+            const int nx = cx + step[0];
+            const int ny = cy + step[1];
+            if (!onBoard(nx, ny) || seen[nx * kBoardSize + ny]) continue;
+            if (isWaterForWalk(board.get(nx, ny))) continue;
+            seen[nx * kBoardSize + ny] = true;
+            open.emplace_back(nx, ny);
+        }
+    }
+    return group;
+}
+
+bool isRequiredFleet(const Board& board) {
+    constexpr int kShipsOfSize[6] = {0, 4, 3, 2, 1, 1};
+    int counted[6] = {};
+    bool inCountedShip[kBoardSize * kBoardSize] = {};
+    for (int x = 0; x < kBoardSize; ++x) {
+        for (int y = 0; y < kBoardSize; ++y) {
+            const std::uint8_t cell = board.get(x, y);
+            if (cell == CELL_WATER || inCountedShip[x * kBoardSize + y]) continue;
+            // A splash or a miss is no ship: the walk finds no group there.
+            if (isWaterForWalk(cell)) return false;
+            const std::vector<int> group = groupAt(board, x, y);
+            for (int index : group) inCountedShip[index] = true;
+            const std::size_t size = group.size();
+            if (size > 5) return false;
+            ++counted[size];
+        }
+    }
+    for (int size = 1; size <= 5; ++size) {
+        if (counted[size] != kShipsOfSize[size]) return false;
+    }
+    return true;
+}
+
+int countCells(const Board& board, std::uint8_t value) {
+    int found = 0;
+    for (std::uint8_t cell : board.cells) found += cell == value ? 1 : 0;
+    return found;
+}

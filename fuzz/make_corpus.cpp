@@ -1,0 +1,475 @@
+// Writes the seed corpus of every fuzz target: the messages of the wire
+// protocol as each phase meets them, whole, cut, repeated and out of turn.
+//   fuzz_make_corpus <corpus directory>
+
+#include <cctype>
+#include <cstdint>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "fuzz/harness.h"
+
+namespace {
+
+const std::string kEnter = "\r";
+const std::string kEscape = "\x1B";
+const std::string kRight("\0M", 2);
+const std::string kDown("\0P", 2);
+const std::string kLeft("\0K", 2);
+const std::string kUp("\0H", 2);
+
+// Board bytes are selectors of cell values, as fillBoardFrom reads them.
+constexpr char kWaterSelector = 0;
+constexpr char kHitSelector = 2;
+
+std::string plain(const std::string& text) {
+    return text + "#" + text + "#*";
+}
+std::string acknowledged(const std::string& text) {
+    return text + "#" + text + "#$";
+}
+std::string cell(std::uint8_t value) {
+    return std::string(1, static_cast<char>(value));
+}
+std::string bytes(std::initializer_list<int> values) {
+    std::string result;
+    for (int value : values) result += static_cast<char>(value);
+    return result;
+}
+
+// Every frame of the catalogue, as the other station sends it.
+struct Wire {
+    const char* name;
+    std::string bytes;
+};
+std::vector<Wire> catalogue() {
+    return {
+        {"ready-bare", plain("READY")},
+        {"ready-first", plain("READY 1 1000 0")},
+        {"ready-second-heard", plain("READY 2 77 1")},
+        {"ready-damaged", plain("READY 3 x 0")},
+        {"give-up", plain("ESC")},
+        {"end", acknowledged("END")},
+        {"shot-a0", plain("TIROA0")},
+        {"shot-d1", plain("TIROD1")},
+        {"shot-j9", plain("TIROJ9")},
+        {"shot-off-board", plain("TIROZ#")},
+        {"hit-report", plain("COMP Acertou num barco de 3 canos.")},
+        {"sunk-report", plain("AFUN Afundou um barco de 1 canos.")},
+        {"stack-error", plain("COMP  Erro de Stack no outro computador. finalize.")},
+        {"chat", plain("MENSAGE ola")},
+        {"chat-with-keywords", plain("MENSAGE READY ESC END COMP AFUN PEEK TIRO")},
+        {"peek-request", acknowledged("PEEKC")},
+        {"peek-off-board", acknowledged("PEEK~")},
+        {"sync", plain("########")},
+        {"sync-close", plain("###########")},
+        {"acknowledgement", "&"},
+        {"tail-of-shot",
+         "O0#TIRO"
+         "A0#*"},
+        {"keyword-at-the-end", "xxTIRO"},
+        {"long-frame", std::string(300, 'x') + plain("MENSAGE after")},
+        {"cut-report", "COMP"},
+    };
+}
+
+class CorpusWriter {
+  public:
+    explicit CorpusWriter(std::filesystem::path root) : root_(std::move(root)) {}
+    void write(const std::string& target, const std::string& name, const std::string& input) {
+        const std::filesystem::path directory = root_ / target;
+        std::filesystem::create_directories(directory);
+        std::string fileName = "seed-" + name;
+        for (char& c : fileName) {
+            if (!std::isalnum(static_cast<unsigned char>(c))) c = '-';
+        }
+        std::ofstream file(directory / fileName, std::ios::binary);
+        file.write(input.data(), static_cast<std::streamsize>(input.size()));
+        ++written_;
+    }
+    int written() const { return written_; }
+
+  private:
+    std::filesystem::path root_;
+    int written_ = 0;
+};
+
+std::string script(const std::vector<Event>& events) {
+    return encodeScript(events);
+}
+
+void framingSeeds(CorpusWriter& out) {
+    // entry, count (low, high), text length, text, then the line.
+    auto receive = [](int entry, int count, const std::string& line) {
+        return bytes({entry, count & 0xFF, count >> 8, 0}) + line;
+    };
+    for (const Wire& wire : catalogue()) {
+        out.write("framing", std::string("receive-") + wire.name, receive(0, 255, wire.bytes));
+        out.write("framing", std::string("after-") + wire.name, receive(1, 255, wire.bytes));
+    }
+    out.write("framing", "count-zero", receive(0, 0, plain("READY")));
+    out.write("framing", "count-too-large", receive(0, 256, plain("READY")));
+    out.write("framing", "count-short", receive(0, 4, plain("MENSAGE ola") + plain("ESC")));
+    out.write("framing", "frames-back-to-back",
+              receive(0, 255, plain("TIROA0") + cell(9) + acknowledged("PEEKA") + plain("READY")));
+    auto send = [](int entry, const std::string& text, const std::string& line) {
+        return bytes({entry, 0, 0, static_cast<int>(text.size())}) + text + line;
+    };
+    out.write("framing", "send-end-acknowledged", send(2, "END", "&"));
+    out.write("framing", "send-end-late-acknowledgement",
+              send(2, "END", std::string(300, 'x') + "&"));
+    out.write("framing", "send-end-never-acknowledged", send(2, "END", plain("READY")));
+    out.write("framing", "send-plain", send(3, "TIROA0", ""));
+}
+
+void dispatcherSeeds(CorpusWriter& out) {
+    // options: entry (0 poll, 1 until deadline, 2 act on buffer), bit 2 READY
+    // sent, bit 3 READY heard, bit 4 our turn, bits 5-6 fleet, bit 7 board.
+    auto poll = [](int options, const std::string& line) {
+        return bytes({options, 23, 50}) + script({lineEvent(line)});
+    };
+    for (const Wire& wire : catalogue()) {
+        out.write("dispatcher", std::string("poll-") + wire.name, poll(0x04, wire.bytes));
+    }
+    out.write("dispatcher", "poll-ready-before-ours", poll(0x00, plain("READY 1 5 0")));
+    out.write("dispatcher", "poll-ready-wants-reply", poll(0x0C, plain("READY 2 5 0")));
+    out.write("dispatcher", "poll-shot-while-undecided", poll(0x04, plain("TIROC6")));
+    out.write("dispatcher", "poll-last-segment-sunk", poll(0x20, plain("TIROC6")));
+    out.write("dispatcher", "until-deadline-quiet", bytes({0x01, 0, 3}) + script({quietEvent(10)}));
+    out.write("dispatcher", "until-deadline-chat",
+              bytes({0x01, 0, 40}) + script({quietEvent(2), lineEvent(plain("MENSAGE ola"))}));
+    out.write("dispatcher", "poll-key-then-shot",
+              bytes({0x00, 0, 0}) + script({keysEvent("x"), lineEvent(plain("TIROB2"))}));
+    for (const char* text : {"TIRO", "TIROA", "PEEK", "COMP", "AFUN", "MENSAGE", "xxMENSAGE ab",
+                             "READY 1 4294967295 1", "READY 1 99999999999 0"}) {
+        const std::string buffered = text;
+        out.write("dispatcher", std::string("buffer-") + text,
+                  bytes({0x02, 0, 0, static_cast<int>(buffered.size())}) + buffered);
+    }
+    // A sinking report whose ship, as the target board has it, winds past
+    // what the walk's stack holds.
+    std::string board(100, '\0');
+    for (int x = 0; x < kBoardSize; ++x) {
+        for (int y = 0; y < kBoardSize; ++y) {
+            const bool winding = x % 2 == 0 || (x % 4 == 1 && y == 9) || (x % 4 == 3 && y == 0);
+            board[static_cast<std::size_t>(x * kBoardSize + y)] =
+                winding ? kHitSelector : kWaterSelector;
+        }
+    }
+    out.write("dispatcher", "sunk-report-overflows-the-walk",
+              bytes({0x80}) + board + bytes({0, 0}) +
+                  script({lineEvent(plain("AFUN Afundou um barco de 5 canos.")),
+                          lineEvent(plain("TIROA0"))}));
+    out.write("dispatcher", "sunk-report-small-ship",
+              bytes({0x80}) + std::string(44, kWaterSelector) + kHitSelector +
+                  std::string(55, kWaterSelector) + bytes({44, 0}) +
+                  script({lineEvent(plain("AFUN Afundou um barco de 1 canos."))}));
+}
+
+// The keys that place the required fleet from the top-left corner.
+std::string fleetKeys() {
+    const BoardRows fleet = {"SSSSS.SSSS", "..........", "SSS.SSS.SS", "..........", "SS.SS.S.S.",
+                             "..........", "S.S.......", "..........", "..........", ".........."};
+    std::string keys;
+    int x = 0;
+    int y = 0;
+    for (int row = 0; row < kBoardSize; ++row) {
+        for (int column = 0; column < kBoardSize; ++column) {
+            if (fleet[static_cast<std::size_t>(row)][column] != 'S') continue;
+            for (; x < column; ++x) keys += kRight;
+            for (; x > column; --x) keys += kLeft;
+            for (; y < row; ++y) keys += kDown;
+            keys += kEnter;
+        }
+    }
+    return keys;
+}
+
+void placementSeeds(CorpusWriter& out) {
+    // options: bit 0 start from a prepared prefix, bit 1 of merged ships;
+    // then how many segments the prefix places.
+    out.write("placement", "whole-fleet-typed", bytes({0, 0}) + script({keysEvent(fleetKeys())}));
+    out.write("placement", "prefix-then-last-segment",
+              bytes({1, 24}) + script({keysEvent(kLeft + kEnter)}));
+    out.write(
+        "placement", "merged-ships-refused",
+        bytes({3, 25}) + script({lineEvent(plain("MENSAGE ola")), keysEvent(kDown + kEnter)}));
+    out.write(
+        "placement", "take-back-and-place",
+        bytes({1, 10}) + script({keysEvent("S"), keysEvent(kEnter), keysEvent(kUp + kEnter)}));
+    out.write("placement", "enter-on-a-segment",
+              bytes({1, 3}) + script({keysEvent(kEnter + kEnter)}));
+    out.write("placement", "give-up",
+              bytes({0, 0}) + script({keysEvent(kEscape), keysEvent(kEnter)}));
+    out.write("placement", "chat-while-placing",
+              bytes({1, 5}) + script({keysEvent("dola" + kEnter), keysEvent(kRight + kEnter)}));
+    out.write("placement", "messages-while-placing",
+              bytes({1, 20}) + script({lineEvent(plain("READY 1 9 0")), lineEvent(plain("TIROA0")),
+                                       lineEvent(acknowledged("PEEKA")), keysEvent(kEnter)}));
+    out.write("placement", "other-gives-up",
+              bytes({1, 7}) + script({lineEvent(plain("ESC")), keysEvent("x" + kEnter)}));
+    out.write("placement", "window-closed",
+              bytes({1, 12}) + script({Event{Event::Kind::Close, "", 0}}));
+    out.write("placement", "cable-cut",
+              bytes({1, 12}) + script({Event{Event::Kind::Cut, "", 0}, keysEvent(kEnter)}));
+}
+
+void readyWaitSeeds(CorpusWriter& out) {
+    // options (bit 0 heard during placement, bit 1 bare, bit 2 finished
+    // second), our token, the peer's token when heard.
+    const std::string ourToken = bytes({0, 0, 3, 232});
+    const std::string peerToken = bytes({0, 0, 0, 7});
+    auto seed = [&](int options, const std::vector<Event>& events) {
+        std::string input = bytes({options}) + ourToken;
+        if ((options & 1) != 0) input += peerToken;
+        return input + script(events);
+    };
+    out.write("ready_wait", "peer-finishes-later", seed(0, {lineEvent(plain("READY 2 7 1"))}));
+    out.write("ready_wait", "peer-finished-first", seed(1, {lineEvent(plain("READY 1 7 1"))}));
+    out.write("ready_wait", "tie-on-claims", seed(0, {lineEvent(plain("READY 1 2000 1"))}));
+    out.write("ready_wait", "bare-ready", seed(0, {lineEvent(plain("READY"))}));
+    out.write("ready_wait", "heard-before-placement-ended", seed(1, {quietEvent(1)}));
+    out.write("ready_wait", "heard-bare", seed(3, {quietEvent(1)}));
+    out.write(
+        "ready_wait", "peer-shoots-first",
+        seed(0, {quietEvent(1), lineEvent(plain("TIROA0")), lineEvent(plain("READY 1 7 1"))}));
+    out.write("ready_wait", "our-ready-lost",
+              seed(0, {quietEvent(60), lineEvent(plain("READY 1 7 0")),
+                       lineEvent(plain("READY 1 7 1"))}));
+    out.write("ready_wait", "damaged-ready", seed(0, {lineEvent(plain("READY 9 7 1"))}));
+    out.write("ready_wait", "chat-while-waiting",
+              seed(0, {quietEvent(1), keysEvent("d"), keysEvent("oi" + kEnter),
+                       lineEvent(plain("MENSAGE ola")), lineEvent(plain("READY 2 7 1"))}));
+    out.write("ready_wait", "give-up-while-waiting",
+              seed(0, {quietEvent(1), keysEvent(kEscape), keysEvent(kEnter)}));
+    out.write("ready_wait", "other-gives-up",
+              seed(0, {lineEvent(plain("ESC")), keysEvent(kEnter)}));
+    out.write("ready_wait", "peek-while-waiting",
+              seed(0, {lineEvent(acknowledged("PEEKB")), lineEvent(plain("READY 2 7 1"))}));
+}
+
+// The other station's answers to a full shooting half-turn of misses.
+std::vector<Event> threeMisses() {
+    std::vector<Event> events;
+    for (int shot = 0; shot < 3; ++shot) {
+        events.push_back(keysEvent(kRight + kEnter));
+        events.push_back(quietEvent(1));  // no stale bytes before the shot
+        events.push_back(lineEvent(cell(CELL_MISS)));
+    }
+    return events;
+}
+
+void turnsSeeds(CorpusWriter& out) {
+    // options: bits 0-1 fleet, bit 2 peek used, bit 3 receiving already
+    // begun (then the shots so far); then the cursor.
+    std::vector<Event> shooting = threeMisses();
+    out.write("shooting", "three-misses", bytes({0, 0}) + script(shooting));
+    shooting.push_back(lineEvent(plain("TIROA0") + plain("TIROJ9") + plain("TIROC6")));
+    out.write("shooting", "misses-then-shots-back", bytes({0, 0}) + script(shooting));
+    out.write("shooting", "hit-and-report",
+              bytes({0, 0}) + script({keysEvent(kEnter), quietEvent(1), lineEvent(cell(CELL_SHIP)),
+                                      lineEvent(plain("COMP Acertou num barco de 5 canos."))}));
+    out.write("shooting", "sinking-marks-water",
+              bytes({0, 44}) + script({keysEvent(kEnter), quietEvent(1), lineEvent(cell(CELL_SHIP)),
+                                       lineEvent(plain("AFUN Afundou um barco de 1 canos."))}));
+    std::vector<Event> peek = {keysEvent(kEnter),
+                               quietEvent(1),
+                               lineEvent(cell(CELL_MISS)),
+                               keysEvent(kRight + kEnter),
+                               quietEvent(1),
+                               lineEvent(cell(CELL_MISS)),
+                               keysEvent("*")};
+    for (int column = 0; column < kBoardSize; ++column) {
+        peek.push_back(lineEvent("&" + std::string(10, static_cast<char>(CELL_WATER))));
+    }
+    peek.push_back(keysEvent("?"));
+    out.write("shooting", "peek-after-two-shots", bytes({0, 0}) + script(peek));
+    peek[7] = lineEvent(std::string(10, static_cast<char>(CELL_SHIP)));  // its '&' lost
+    out.write("shooting", "peek-acknowledgement-lost", bytes({0, 0}) + script(peek));
+    out.write("shooting", "peek-already-used",
+              bytes({4, 0}) + script({keysEvent("*"), keysEvent(kEnter), quietEvent(1),
+                                      lineEvent(cell(CELL_MISS))}));
+    out.write("shooting", "give-up-aiming",
+              bytes({0, 0}) + script({keysEvent(kEscape), keysEvent(kEnter)}));
+    out.write(
+        "shooting", "chat-while-aiming",
+        bytes({0, 0}) + script({keysEvent("d"), keysEvent("tudo bem?" + kEnter), keysEvent(kEnter),
+                                quietEvent(1), lineEvent(cell(CELL_MISS))}));
+    out.write("shooting", "other-gives-up-during-shot",
+              bytes({0, 0}) + script({keysEvent(kEnter), quietEvent(1), lineEvent(plain("ESC")),
+                                      keysEvent(kEnter)}));
+    out.write(
+        "shooting", "stray-bytes-before-answer",
+        bytes({0, 0}) +
+            script({keysEvent(kEnter), quietEvent(1),
+                    lineEvent("&" + bytes({0x1F}) + plain("MENSAGE ola") + cell(CELL_SPLASH))}));
+    out.write("shooting", "we-lose", bytes({2, 0}) + script({lineEvent("&")}));
+
+    out.write("receiving", "three-shots",
+              bytes({0, 0}) + script({lineEvent(plain("TIROA0")), lineEvent(plain("TIROF0")),
+                                      lineEvent(plain("TIROJ9"))}));
+    out.write("receiving", "last-segment-sunk",
+              bytes({1, 0}) + script({lineEvent(plain("TIROC6")), lineEvent(plain("TIROJ9")),
+                                      lineEvent(plain("TIROI9")), quietEvent(1), lineEvent("&")}));
+    out.write("receiving", "same-cell-twice",
+              bytes({0, 0}) + script({lineEvent(plain("TIROA0")), lineEvent(plain("TIROA0"))}));
+    out.write("receiving", "begun-during-ready",
+              bytes({0x08, 2, 0}) + script({lineEvent(plain("TIROB0")), keysEvent(kEnter),
+                                            quietEvent(1), lineEvent(cell(CELL_MISS))}));
+    std::string peekRequests;
+    for (char column = 'A'; column <= 'J'; ++column)
+        peekRequests += acknowledged(std::string("PEEK") + column);
+    out.write("receiving", "peeked-at", bytes({3, 0}) + script({lineEvent(peekRequests)}));
+    out.write("receiving", "other-won",
+              bytes({3, 0}) + script({lineEvent(acknowledged("END")), keysEvent("a" + kEnter)}));
+    out.write("receiving", "chat-and-reports",
+              bytes({3, 0}) +
+                  script({lineEvent(plain("MENSAGE ola")), keysEvent("d"), keysEvent("oi" + kEnter),
+                          lineEvent(plain("COMP Acertou num barco de 2 canos."))}));
+    out.write(
+        "receiving", "ready-repeated",
+        bytes({0, 0}) + script({lineEvent(plain("READY 1 5 1")), lineEvent(plain("TIROE5"))}));
+    out.write("receiving", "window-closed",
+              bytes({0, 0}) + script({Event{Event::Kind::Close, "", 0}}));
+    out.write("receiving", "cable-cut",
+              bytes({0, 0}) + script({Event{Event::Kind::Cut, "", 0}, keysEvent(kEnter)}));
+}
+
+void chatSeeds(CorpusWriter& out) {
+    out.write("chat_line", "short-line", bytes({0}) + script({keysEvent("ola" + kEnter)}));
+    out.write("chat_line", "reserved-bytes",
+              bytes({0}) + script({keysEvent("a*b$c&d#e" + kEnter)}));
+    out.write("chat_line", "too-long",
+              bytes({0}) + script({keysEvent(std::string(60, 'x') + kEnter)}));
+    out.write("chat_line", "backspace",
+              bytes({0}) + script({keysEvent("abc\b\b\b\bd" + bytes({127, 31, 200}) + kEnter)}));
+    out.write("chat_line", "messages-while-typing",
+              bytes({1}) + script({keysEvent("ab"), lineEvent(plain("TIROA0")), keysEvent("c"),
+                                   lineEvent(plain("MENSAGE oi")), keysEvent(kEnter)}));
+    out.write("chat_line", "other-gives-up",
+              bytes({0}) + script({keysEvent("ab"), lineEvent(plain("ESC")), keysEvent(kEnter)}));
+    out.write("chat_line", "empty-line", bytes({0}) + script({keysEvent(kEnter)}));
+}
+
+void answersSeeds(CorpusWriter& out) {
+    // options: entry (0 shot answer, 1 peek column, 2 whole peek, 3 stale
+    // bytes), fleet; then the column.
+    out.write("answers", "shot-miss", bytes({0, 0}) + script({lineEvent(cell(CELL_MISS))}));
+    out.write("answers", "shot-after-messages",
+              bytes({0, 0}) + script({lineEvent("&" + bytes({0x1F}) + plain("MENSAGE ola") +
+                                                plain("TIROA0") + cell(CELL_SHIP))}));
+    out.write("answers", "shot-answer-after-cut-frame",
+              bytes({0, 0}) +
+                  script({lineEvent("MENSAGE ol"), quietEvent(2), lineEvent(cell(CELL_HIT))}));
+    out.write("answers", "shot-give-up",
+              bytes({0, 0}) + script({keysEvent(kEscape), keysEvent(kEnter)}));
+    out.write(
+        "answers", "column-acknowledged",
+        bytes({1, 2}) + script({lineEvent("&" + std::string(10, static_cast<char>(CELL_WATER)))}));
+    out.write("answers", "column-acknowledgement-lost",
+              bytes({1, 2}) + script({lineEvent(std::string(10, static_cast<char>(CELL_SHIP)))}));
+    out.write("answers", "column-repeated",
+              bytes({1, 9}) + script({quietEvent(64), quietEvent(64), quietEvent(64),
+                                      quietEvent(64), quietEvent(1), lineEvent("&")}));
+    std::vector<Event> whole;
+    for (int column = 0; column < kBoardSize; ++column) {
+        whole.push_back(lineEvent(
+            "&" + std::string(10, static_cast<char>(column % 2 ? CELL_SHIP : CELL_WATER))));
+    }
+    out.write("answers", "whole-peek", bytes({2, 0}) + script(whole));
+    whole[3] = lineEvent(std::string(10, static_cast<char>(CELL_HIT)));
+    out.write("answers", "whole-peek-one-lost", bytes({2, 0}) + script(whole));
+    out.write("answers", "stale-bytes",
+              bytes({3, 0}) + script({lineEvent(bytes({9, 9, '&', 0x1F}) + plain("MENSAGE ola"))}));
+}
+
+// A board as the walk and the fleet check target read it: 100 selectors,
+// column by column, then the cursor.
+std::string boardBytes(const BoardRows& rows) {
+    std::string board;
+    for (int x = 0; x < kBoardSize; ++x) {
+        for (int y = 0; y < kBoardSize; ++y) {
+            switch (rows[static_cast<std::size_t>(y)][x]) {
+                case 'S':
+                    board += bytes({1});
+                    break;
+                case 'X':
+                    board += bytes({2});
+                    break;
+                case 'o':
+                    board += bytes({3});
+                    break;
+                case '~':
+                    board += bytes({4});
+                    break;
+                case 'C':
+                    board += bytes({5});
+                    break;
+                default:
+                    board += bytes({0});
+                    break;
+            }
+        }
+    }
+    return board + bytes({0});
+}
+
+void boardSeeds(CorpusWriter& out) {
+    const BoardRows fleet = {"SSSSS.SSSS", "..........", "SSS.SSS.SS", "..........", "SS.SS.S.S.",
+                             "..........", "S.S.......", "..........", "..........", ".........."};
+    const BoardRows shapes = {"SS.S.SSS..", ".S.SS.S...", "..........", "XXo.S.....", "...SSS....",
+                              "~...S..C..", ".S........", "SXS..SS.S.", ".S...SS...", ".........."};
+    const BoardRows snake = {"SSSSSSSSSS", ".........S", "SSSSSSSSSS", "S.........", "SSSSSSSSSS",
+                             "..........", "..........", "..........", "..........", ".........."};
+    const BoardRows merged = {"SSSSSSSSSS", "..........", "SSS.SSS.SS", "..........", "SS.SS.S.S.",
+                              "..........", "..........", "..........", "..........", ".........."};
+    const BoardRows empty = {"..........", "..........", "..........", "..........", "..........",
+                             "..........", "..........", "..........", "..........", ".........."};
+    struct Start {
+        const char* name;
+        int x;
+        int y;
+    };
+    // Coordinates as the target reads them: the selector minus one.
+    const Start starts[] = {{"corner", 1, 1}, {"plus-centre", 7, 5}, {"off-board", 0, 11}};
+    for (int mode = 0; mode < 5; ++mode) {
+        for (const Start& start : starts) {
+            const std::string name = std::string(start.name) + "-mode-" + std::to_string(mode);
+            out.write("ship_walk", "fleet-" + name,
+                      boardBytes(fleet) + bytes({start.x, start.y, mode}));
+            out.write("ship_walk", "shapes-" + name,
+                      boardBytes(shapes) + bytes({start.x, start.y, mode}));
+        }
+        out.write("ship_walk", "snake-overflows-mode-" + std::to_string(mode),
+                  boardBytes(snake) + bytes({1, 1, mode}));
+    }
+    out.write("ship_walk", "negative-mode", boardBytes(fleet) + bytes({1, 1, 0xFF}));
+    out.write("fleet_check", "required-fleet", boardBytes(fleet));
+    out.write("fleet_check", "merged-ships", boardBytes(merged));
+    out.write("fleet_check", "snake", boardBytes(snake));
+    out.write("fleet_check", "shapes", boardBytes(shapes));
+    out.write("fleet_check", "empty", boardBytes(empty));
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    if (argc != 2) {
+        std::fprintf(stderr, "usage: %s <corpus directory>\n", argv[0]);
+        return 2;
+    }
+    CorpusWriter out{std::filesystem::path(argv[1])};
+    framingSeeds(out);
+    dispatcherSeeds(out);
+    placementSeeds(out);
+    readyWaitSeeds(out);
+    turnsSeeds(out);
+    chatSeeds(out);
+    answersSeeds(out);
+    boardSeeds(out);
+    std::printf("%d seeds written\n", out.written());
+    return 0;
+}
