@@ -422,10 +422,10 @@ void closeFd(int& fd) {
 
 struct Side {
     char name = 'a';
-    std::string endpoint;   // as given on the command line
-    int listener = -1;  // TCP
-    int fd = -1;        // the connected socket, or the pty master
-    int ptySlave = -1;  // held open: a station closing its end is not a hang-up
+    std::string endpoint;  // as given on the command line
+    int listener = -1;     // TCP
+    int fd = -1;           // the connected socket, or the pty master
+    int ptySlave = -1;     // held open: a station closing its end is not a hang-up
     std::string slavePath;
 };
 
@@ -573,7 +573,8 @@ class Cable {
     bool open() {
         if (options_.kind == EndKind::Tcp) {
             std::string shown[2];
-            for (int s = 0; s < 2; ++s) sides_[s].listener = openListener(sides_[s].endpoint, shown[s]);
+            for (int s = 0; s < 2; ++s)
+                sides_[s].listener = openListener(sides_[s].endpoint, shown[s]);
             log_.line("listening a=%s b=%s", shown[0].c_str(), shown[1].c_str());
             std::printf("listening a=%s b=%s\n", shown[0].c_str(), shown[1].c_str());
         } else {
