@@ -15,11 +15,7 @@ class BoardDrawing : public ::testing::Test {
   protected:
     FakeMachine machine;
     int pixel(int x, int y) const { return screenBuffer().at(x, y); }
-    void SetUp() override {
-        int driver = VGA;
-        int mode = VGAHI;
-        initgraph(&driver, &mode, "");
-    }
+    void SetUp() override { machine.enterGraphics(); }
     // Whether any pixel of the 8x8 cell at (x, y) is set in `colour`.
     bool glyphAt(int x, int y, int colour) const {
         for (int row = 0; row < 8; ++row)

@@ -32,10 +32,7 @@ class ChatEntryTest : public ::testing::Test {
     PromptedKeyboard keys{machine.keyboard, machine.clock};
 
     void SetUp() override {
-        int driver = VGA;
-        int mode = VGAHI;
-        initgraph(&driver, &mode, "");
-        resetTurnOrder();
+        machine.enterGraphics();
         surfaces().keyboard = &keys;
     }
     void TearDown() override { resetTurnOrder(); }

@@ -42,10 +42,7 @@ class DispatcherTest : public ::testing::Test {
     PromptedKeyboard keys{machine.keyboard, machine.clock};
 
     void SetUp() override {
-        int driver = VGA;
-        int mode = VGAHI;
-        initgraph(&driver, &mode, "");
-        resetTurnOrder();
+        machine.enterGraphics();
         surfaces().keyboard = &keys;
         myTurn = 1;
     }

@@ -117,9 +117,7 @@ class FleetCheck : public ::testing::TestWithParam<FleetCase> {
     FakeMachine machine;
 
     void SetUp() override {
-        int driver = VGA;
-        int mode = VGAHI;
-        initgraph(&driver, &mode, "");
+        machine.enterGraphics();
         drawCost = measureOneBoardDraw();
         fillBoard(ownBoard, GetParam().rows);
         ownBoard.curX = 3;

@@ -11,11 +11,7 @@ namespace {
 class Lifecycle : public ::testing::Test {
   protected:
     FakeMachine machine;
-    void SetUp() override {
-        int driver = VGA;
-        int mode = VGAHI;
-        initgraph(&driver, &mode, "");
-    }
+    void SetUp() override { machine.enterGraphics(); }
 };
 
 TEST_F(Lifecycle, QuitGameLeavesGraphicsClearsTheScreenAndEndsWithExitLast) {

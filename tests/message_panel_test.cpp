@@ -79,9 +79,7 @@ class ExpectedScreen {
 class MessagePanel : public ::testing::Test {
   protected:
     void SetUp() override {
-        int driver = VGA;
-        int mode = VGAHI;
-        initgraph(&driver, &mode, "");
+        machine.enterGraphics();
         setfillstyle(SOLID_FILL, kBackdrop);
         bar(0, 0, 639, 479);
     }

@@ -17,9 +17,7 @@ class Placement : public ::testing::Test {
   protected:
     FakeMachine machine;
     void SetUp() override {
-        int driver = VGA;
-        int mode = VGAHI;
-        initgraph(&driver, &mode, "");
+        machine.enterGraphics();
         setCloseHandler(leaveAtOnce);
     }
     // Runs the placement until the script ends it (Escape, then Enter).

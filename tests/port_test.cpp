@@ -215,9 +215,7 @@ TEST_F(Port, LinkLostFollowsTheCable) {
 }
 
 TEST_F(Port, AReceiveShowsTheLatestPictureBeforeItWaits) {
-    int driver = VGA;
-    int mode = VGAHI;
-    initgraph(&driver, &mode, "");
+    machine.enterGraphics();
     const int presentsBefore = machine.video.presents;
     putpixel(1, 1, 14);
     receiveByte();

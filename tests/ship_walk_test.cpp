@@ -668,9 +668,7 @@ class StackOverflowFixture : public WalkFixture {
         // The overflow serves the line; a test that got it wrong fails
         // instead of waiting for ever.
         surfaces().clock = &watchdog;
-        int driver = VGA;
-        int mode = VGAHI;
-        initgraph(&driver, &mode, "");
+        machine.enterGraphics();
     }
 
     void expectEndedAt(const WalkOutcome& outcome, int x, int y) {

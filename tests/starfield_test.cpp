@@ -21,11 +21,7 @@ namespace {
 class StarfieldTest : public ::testing::Test {
   protected:
     FakeMachine machine;
-    void SetUp() override {
-        int driver = VGA;
-        int mode = VGAHI;
-        initgraph(&driver, &mode, "");
-    }
+    void SetUp() override { machine.enterGraphics(); }
     // Every star of `field` on its own row, far from the others.
     static void spreadStars(Starfield& field) {
         for (int i = 0; i < kStarCount; ++i) {

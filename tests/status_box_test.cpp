@@ -14,11 +14,7 @@ class StatusBox : public ::testing::Test {
   protected:
     FakeMachine machine;
     int pixel(int x, int y) const { return screenBuffer().at(x, y); }
-    void SetUp() override {
-        int driver = VGA;
-        int mode = VGAHI;
-        initgraph(&driver, &mode, "");
-    }
+    void SetUp() override { machine.enterGraphics(); }
 };
 
 TEST_F(StatusBox, FramesAreBevelledWithTheirCornerColours) {

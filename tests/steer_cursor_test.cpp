@@ -43,10 +43,7 @@ class SteeringTest : public ::testing::Test {
     PromptedKeyboard keys{machine.keyboard, machine.clock};
 
     void SetUp() override {
-        int driver = VGA;
-        int mode = VGAHI;
-        initgraph(&driver, &mode, "");
-        resetTurnOrder();
+        machine.enterGraphics();
         surfaces().keyboard = &keys;
         fillBoard(targetBoard, kMixed);
     }

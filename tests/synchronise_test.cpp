@@ -41,9 +41,7 @@ Screen snapshot() {
 class Synchronise : public ::testing::Test {
   protected:
     void SetUp() override {
-        int driver = VGA;
-        int mode = VGAHI;
-        initgraph(&driver, &mode, "");
+        machine.enterGraphics();
         showStatusText("A SINCRONIZAR OS COMPUTADORES...AGUARDE QUE O OUTRO JOGADOR EXECUTE...", 10,
                        200);
         before = snapshot();
