@@ -403,9 +403,8 @@ bool isRequiredFleet(const Board& board) {
     for (int x = 0; x < kBoardSize; ++x) {
         for (int y = 0; y < kBoardSize; ++y) {
             const std::uint8_t cell = board.get(x, y);
-            if (cell == CELL_WATER || inCountedShip[x * kBoardSize + y]) continue;
-            // A splash or a miss is no ship: the walk finds no group there.
-            if (isWaterForWalk(cell)) return false;
+            // A splash or a miss is water to the check, as it is to the walk.
+            if (isWaterForWalk(cell) || inCountedShip[x * kBoardSize + y]) continue;
             const std::vector<int> group = groupAt(board, x, y);
             for (int index : group) inCountedShip[index] = true;
             const std::size_t size = group.size();
