@@ -25,6 +25,17 @@ Function realSdl(const char* name) {
 
 }  // namespace
 
+void finishPaint() {
+    current.endNs = monotonicNs();
+    const std::size_t index = done.load();
+    paints[index % kPaintsKept] = current;
+    {
+        std::lock_guard lock(doneMutex);
+        done.store(index + 1);
+    }
+    doneChanged.notify_all();
+}
+
 std::int64_t monotonicNs() {
     timespec now{};
     clock_gettime(CLOCK_MONOTONIC, &now);
@@ -87,14 +98,36 @@ void SDLCALL SDL_RenderPresent(SDL_Renderer* renderer) {
     static const Present real = paintwatch::realSdl<Present>("SDL_RenderPresent");
     paintwatch::current.presentingNs = paintwatch::monotonicNs();
     real(renderer);
-    paintwatch::current.endNs = paintwatch::monotonicNs();
-    const std::size_t index = paintwatch::done.load();
-    paintwatch::paints[index % paintwatch::kPaintsKept] = paintwatch::current;
-    {
-        std::lock_guard lock(paintwatch::doneMutex);
-        paintwatch::done.store(index + 1);
-    }
-    paintwatch::doneChanged.notify_all();
+    paintwatch::finishPaint();
+}
+
+// Painting the window's own pixels: the same stages, without a renderer.
+int SDLCALL SDL_LockSurface(SDL_Surface* surface) {
+    using Lock = int(SDLCALL*)(SDL_Surface*);
+    static const Lock real = paintwatch::realSdl<Lock>("SDL_LockSurface");
+    paintwatch::current = {};
+    paintwatch::current.startNs = paintwatch::monotonicNs();
+    const int result = real(surface);
+    paintwatch::current.lockedNs = paintwatch::monotonicNs();
+    return result;
+}
+
+void SDLCALL SDL_UnlockSurface(SDL_Surface* surface) {
+    using Unlock = void(SDLCALL*)(SDL_Surface*);
+    static const Unlock real = paintwatch::realSdl<Unlock>("SDL_UnlockSurface");
+    paintwatch::current.unlockingNs = paintwatch::monotonicNs();
+    real(surface);
+    paintwatch::current.uploadedNs = paintwatch::monotonicNs();
+}
+
+int SDLCALL SDL_UpdateWindowSurfaceRects(SDL_Window* window, const SDL_Rect* rects, int count) {
+    using Update = int(SDLCALL*)(SDL_Window*, const SDL_Rect*, int);
+    static const Update real = paintwatch::realSdl<Update>("SDL_UpdateWindowSurfaceRects");
+    SDL_strlcpy(paintwatch::renderer, "window surface", sizeof paintwatch::renderer);
+    paintwatch::current.presentingNs = paintwatch::monotonicNs();
+    const int result = real(window, rects, count);
+    paintwatch::finishPaint();
+    return result;
 }
 
 }  // extern "C"

@@ -2,8 +2,10 @@
 // When the window thread paints. The benchmark builds put their own
 // SDL_LockTexture and SDL_RenderPresent in front of SDL's (the window
 // backend calls the first when it starts converting a picture and the
-// second when it hands the finished one to the display), so a paint's
-// start and end are seen without touching the backend.
+// second when it hands the finished one to the display), and likewise
+// SDL_LockSurface and SDL_UpdateWindowSurfaceRects for a window painted
+// without a renderer, so a paint's start and end are seen without touching
+// the backend.
 
 #include <cstddef>
 #include <cstdint>
@@ -33,6 +35,9 @@ Paint paint(std::size_t index);
 bool waitForPaintsAbove(std::size_t count, int timeoutMs);
 
 std::int64_t monotonicNs();
+
+// Records the paint that the hooks have followed so far as done.
+void finishPaint();
 
 // The name of the SDL renderer the window made ("" before it made one).
 const char* rendererName();

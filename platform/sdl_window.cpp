@@ -25,6 +25,7 @@
 #include <thread>
 
 #include "platform/event_wait.h"
+#include "platform/window_paint.h"
 #include "screen/framebuffer.h"
 
 namespace platform {
@@ -44,6 +45,13 @@ constexpr Sint16 kToneAmplitude = 3000;      // a tenth of full scale
 enum class WindowCommand : Sint32 { NewPicture, Begin, Stop };
 
 enum class OpenState { Starting, Ready, Failed };
+
+// How pictures reach the window: through a renderer that draws on a GPU,
+// or, where pixels are pushed by the CPU anyway, straight into the
+// window's own pixels, where only the changed parts need to be sent.
+enum class PaintPath { Renderer, WindowSurface };
+
+enum class PaintWhat { Changes, Everything };
 
 constexpr std::uint32_t kOpaque = 0xFF000000;
 constexpr std::uint32_t kArgbPalette[kPaletteSize] = {
@@ -71,30 +79,15 @@ std::string sdlFailure(const char* what) {
     return std::string(what) + ": " + SDL_GetError();
 }
 
-// The largest whole multiple of the picture that fits the area, at least 1.
-int wholeScaleFor(int areaWidth, int areaHeight) {
-    return std::max(1, std::min(areaWidth / kScreenWidth, areaHeight / kScreenHeight));
+SDL_Rect sdlRect(const PaintRect& rect) {
+    return SDL_Rect{rect.x, rect.y, rect.w, rect.h};
 }
 
-// Where the picture goes in a drawable of this size: a whole multiple,
-// centred; only a drawable smaller than the picture shrinks it, keeping its
-// shape.
-SDL_Rect pictureRectIn(int outputWidth, int outputHeight) {
-    SDL_Rect rect{0, 0, 0, 0};
-    const int factor = std::min(outputWidth / kScreenWidth, outputHeight / kScreenHeight);
-    if (factor >= 1) {
-        rect.w = kScreenWidth * factor;
-        rect.h = kScreenHeight * factor;
-    } else if (outputWidth * kScreenHeight <= outputHeight * kScreenWidth) {
-        rect.w = outputWidth;
-        rect.h = outputWidth * kScreenHeight / kScreenWidth;
-    } else {
-        rect.h = outputHeight;
-        rect.w = outputHeight * kScreenWidth / kScreenHeight;
-    }
-    rect.x = (outputWidth - rect.w) / 2;
-    rect.y = (outputHeight - rect.h) / 2;
-    return rect;
+// Pixel formats the window's own pixels are painted in; others go through
+// SDL's software renderer.
+bool paintableDirectly(const SDL_Surface* surface) {
+    return surface != nullptr && surface->format != nullptr &&
+           (surface->format->BytesPerPixel == 4 || surface->format->BytesPerPixel == 2);
 }
 
 // SDL's video drivers that show nothing on any screen.
@@ -168,6 +161,19 @@ struct SdlWindow::Impl {
     SDL_Window* window = nullptr;
     SDL_Renderer* renderer = nullptr;
     SDL_Texture* texture = nullptr;
+    PaintPath paintPath = PaintPath::Renderer;
+    bool textureIsNew = true;  // holds nothing of `shown` yet
+    // The window's pixels last painted, with its own palette: a new one
+    // (after a resize) holds nothing yet.
+    const SDL_Surface* paintedSurface = nullptr;
+    int paintedWidth = 0;
+    int paintedHeight = 0;
+    Uint32 paintedFormat = SDL_PIXELFORMAT_UNKNOWN;
+    std::uint32_t surfacePalette32[kPaletteSize] = {};
+    std::uint16_t surfacePalette16[kPaletteSize] = {};
+    // Parts of `shown` not yet painted, from takePicture().
+    PaintRect changed[kMaxChangedRegions];
+    int changedCount = 0;
     SDL_AudioDeviceID audioDevice = 0;
     int audioRateHz = kWantedSampleRateHz;
     double audioPhase = 0.0;  // the audio callback's, position in the wave period
@@ -275,15 +281,23 @@ struct SdlWindow::Impl {
         if (renderer != nullptr && rastersOnTheCpu()) {
             // An OpenGL that rasterises in software (Mesa's llvmpipe, as on a
             // virtual display or a machine without a GPU driver) spends some
-            // 6 ms of CPU in a dozen threads on every 640x480 picture; SDL's
-            // own software renderer, blitting straight into the window's
-            // shared-memory image, a seventh of that.
+            // 6 ms of CPU in a dozen threads on every 640x480 picture;
+            // painting the window's shared-memory image directly, and only
+            // where the picture changed, a small part of that.
             SDL_DestroyRenderer(renderer);
             renderer = nullptr;
-            SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
         }
-        if (renderer == nullptr) renderer = SDL_CreateRenderer(window, -1, SDL_RENDERER_SOFTWARE);
-        if (renderer == nullptr || !makeTexture()) {
+        if (renderer == nullptr) {
+            // Without this SDL would back the window's pixels with a
+            // renderer of its own again.
+            SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+            if (paintableDirectly(SDL_GetWindowSurface(window))) {
+                paintPath = PaintPath::WindowSurface;
+            } else {
+                renderer = SDL_CreateRenderer(window, -1, SDL_RENDERER_SOFTWARE);
+            }
+        }
+        if (paintPath == PaintPath::Renderer && (renderer == nullptr || !makeTexture())) {
             error = sdlFailure("cannot draw in the window");
             tearDown();
             return false;
@@ -313,9 +327,11 @@ struct SdlWindow::Impl {
     }
 
     bool makeTexture() {
+        if (renderer == nullptr) return false;
         if (texture != nullptr) SDL_DestroyTexture(texture);
         texture = SDL_CreateTexture(renderer, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING,
                                     kScreenWidth, kScreenHeight);
+        textureIsNew = true;
         return texture != nullptr;
     }
 
@@ -399,7 +415,7 @@ struct SdlWindow::Impl {
                 const Clock::time_point now = Clock::now();
                 if (now >= nextPresentSlot) {
                     if (newPicture) takePicture();
-                    paint();
+                    paint(repaint ? PaintWhat::Everything : PaintWhat::Changes);
                     repaint = false;
                     nextPresentSlot = now + presentInterval;
                     continue;
@@ -422,24 +438,94 @@ struct SdlWindow::Impl {
 
     void takePicture() {
         std::lock_guard lock(mutex);
-        std::memcpy(shown.pixels, pending.pixels, sizeof shown.pixels);
+        changedCount = takeChangedRegions(shown, pending, changed, kMaxChangedRegions);
         pictureWaiting = false;
         wakePosted = false;
     }
 
-    void paint() {
+    void paint(PaintWhat what) {
+        if (paintPath == PaintPath::WindowSurface) {
+            paintSurface(what);
+        } else {
+            paintThroughRenderer(what);
+        }
+        changedCount = 0;
+    }
+
+    void paintSurface(PaintWhat what) {
+        SDL_Surface* surface = SDL_GetWindowSurface(window);
+        if (!paintableDirectly(surface)) return;  // an exposure later paints it all
+        if (surface != paintedSurface || surface->w != paintedWidth ||
+            surface->h != paintedHeight || surface->format->format != paintedFormat) {
+            paintedSurface = surface;
+            paintedWidth = surface->w;
+            paintedHeight = surface->h;
+            paintedFormat = surface->format->format;
+            for (int colour = 0; colour < kPaletteSize; ++colour) {
+                const std::uint32_t rgb = kVgaPalette[colour];
+                const Uint32 mapped = SDL_MapRGB(surface->format, (rgb >> 16) & 0xFF,
+                                                 (rgb >> 8) & 0xFF, rgb & 0xFF);
+                surfacePalette32[colour] = mapped;
+                surfacePalette16[colour] = static_cast<std::uint16_t>(mapped);
+            }
+            what = PaintWhat::Everything;
+        }
+        if (what == PaintWhat::Changes && changedCount == 0) return;
+
+        const PaintRect picture = pictureRectIn(surface->w, surface->h);
+        SDL_Rect updates[kMaxChangedRegions];
+        int updateCount = 0;
+        if (SDL_LockSurface(surface) != 0) return;
+        if (what == PaintWhat::Everything) {
+            SDL_FillRect(surface, nullptr, SDL_MapRGB(surface->format, 0, 0, 0));
+            paintSurfacePart(surface, picture, picture);
+            updates[updateCount++] = SDL_Rect{0, 0, surface->w, surface->h};
+        } else {
+            for (int i = 0; i < changedCount; ++i) {
+                const PaintRect output = outputRectFor(picture, changed[i]);
+                if (output.empty()) continue;  // too small to show in a shrunk window
+                paintSurfacePart(surface, picture, output);
+                updates[updateCount++] = sdlRect(output);
+            }
+        }
+        SDL_UnlockSurface(surface);
+        if (updateCount > 0) SDL_UpdateWindowSurfaceRects(window, updates, updateCount);
+    }
+
+    void paintSurfacePart(SDL_Surface* surface, const PaintRect& picture,
+                          const PaintRect& output) {
+        auto* topLeft = static_cast<std::uint8_t*>(surface->pixels) +
+                        static_cast<std::ptrdiff_t>(output.y) * surface->pitch +
+                        static_cast<std::ptrdiff_t>(output.x) * surface->format->BytesPerPixel;
+        if (surface->format->BytesPerPixel == 4) {
+            paintScaled(shown, surfacePalette32, reinterpret_cast<std::uint32_t*>(topLeft),
+                        surface->pitch, picture, output);
+        } else {
+            paintScaled(shown, surfacePalette16, reinterpret_cast<std::uint16_t*>(topLeft),
+                        surface->pitch, picture, output);
+        }
+    }
+
+    void paintThroughRenderer(PaintWhat what) {
+        if (textureIsNew) what = PaintWhat::Everything;
+        textureIsNew = false;
+        if (what == PaintWhat::Changes && changedCount == 0) return;
+        // The texture keeps what it was given: only the changed rows go up.
+        const PaintRect whole{0, 0, kScreenWidth, kScreenHeight};
+        PaintRect part;
+        if (what == PaintWhat::Everything) {
+            part = whole;
+        } else {
+            for (int i = 0; i < changedCount; ++i) part = unite(part, changed[i]);
+        }
+        const SDL_Rect lockRect = sdlRect(part);
         void* locked = nullptr;
         int pitchBytes = 0;
-        // A locked texture is write-only: every pixel is written, every time.
-        if (SDL_LockTexture(texture, nullptr, &locked, &pitchBytes) == 0) {
-            auto* rows = static_cast<std::uint8_t*>(locked);
-            for (int y = 0; y < kScreenHeight; ++y) {
-                auto* row = reinterpret_cast<std::uint32_t*>(rows + y * pitchBytes);
-                const std::uint8_t* colours = shown.pixels[y];
-                for (int x = 0; x < kScreenWidth; ++x) {
-                    row[x] = kArgbPalette[colours[x] & (kPaletteSize - 1)];
-                }
-            }
+        // A locked texture is write-only: every pixel of the part is
+        // written.
+        if (SDL_LockTexture(texture, &lockRect, &locked, &pitchBytes) == 0) {
+            paintScaled(shown, kArgbPalette, static_cast<std::uint32_t*>(locked), pitchBytes,
+                        whole, part);
             SDL_UnlockTexture(texture);
         }
         int outputWidth = 0;
@@ -449,7 +535,7 @@ struct SdlWindow::Impl {
         SDL_SetRenderDrawColor(renderer, 0, 0, 0, 255);
         SDL_RenderClear(renderer);
         if (outputWidth > 0 && outputHeight > 0) {
-            const SDL_Rect dest = pictureRectIn(outputWidth, outputHeight);
+            const SDL_Rect dest = sdlRect(pictureRectIn(outputWidth, outputHeight));
             SDL_RenderCopy(renderer, texture, nullptr, &dest);
         }
         SDL_RenderPresent(renderer);

@@ -1,0 +1,65 @@
+#pragma once
+// The window's share of a paint, kept apart from SDL: which parts of a new
+// picture differ from the one on show, and the picture's colour numbers
+// turned into display pixels at the window's scale. Painting only what
+// changed keeps a cursor step or a typed character from costing a whole
+// window's worth of pixels on a display that paints on the CPU.
+
+#include <cstdint>
+
+#include "screen/framebuffer.h"
+
+namespace platform {
+
+struct PaintRect {
+    int x = 0;
+    int y = 0;
+    int w = 0;
+    int h = 0;
+
+    bool empty() const { return w <= 0 || h <= 0; }
+    bool operator==(const PaintRect&) const = default;
+};
+
+// More changed bands than this are painted as one: a handful of rectangles
+// per picture is what a display takes cheaply.
+inline constexpr int kMaxChangedRegions = 16;
+
+// Rows that differ in a run no further apart than this are painted as one
+// band: the rows between cost less than another rectangle.
+inline constexpr int kRowsMergedAcrossGap = 8;
+
+// Brings `shown` up to `next` and lists, in picture coordinates, the parts
+// that changed: bands of rows, each as wide as its changes. Returns how many
+// were written to `regions` (at most `maxRegions`, at least 1 for it to
+// hold them all); 0 when nothing changed.
+int takeChangedRegions(Framebuffer& shown, const Framebuffer& next, PaintRect* regions,
+                       int maxRegions);
+
+// The smallest rectangle holding both (an empty one holds nothing).
+PaintRect unite(const PaintRect& a, const PaintRect& b);
+
+// The largest whole multiple of the picture that fits the area, at least 1.
+int wholeScaleFor(int areaWidth, int areaHeight);
+
+// Where the picture goes in an output of this size: a whole multiple,
+// centred; only an output smaller than the picture shrinks it, keeping its
+// shape.
+PaintRect pictureRectIn(int outputWidth, int outputHeight);
+
+// The output pixels that show a part of the picture, when the whole picture
+// is shown at `picture` (nearest-neighbour scaling).
+PaintRect outputRectFor(const PaintRect& picture, const PaintRect& part);
+
+// Writes the output pixels of `output` (as from outputRectFor: inside
+// `picture`) from the picture's colour numbers through `palette`.
+// `topLeft` is the output pixel at output.x, output.y and `pitchBytes` the
+// length of an output row; a pixel is 4 or 2 bytes.
+void paintScaled(const Framebuffer& frame, const std::uint32_t (&palette)[kPaletteSize],
+                 std::uint32_t* topLeft, int pitchBytes, const PaintRect& picture,
+                 const PaintRect& output);
+void paintScaled(const Framebuffer& frame, const std::uint16_t (&palette)[kPaletteSize],
+                 std::uint16_t* topLeft, int pitchBytes, const PaintRect& picture,
+                 const PaintRect& output);
+
+}  // namespace platform

@@ -1,0 +1,273 @@
+// The window's paint, apart from SDL: what of a new picture is found to have
+// changed, and how the picture's colour numbers land on a scaled output.
+
+#include "platform/window_paint.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <cstring>
+#include <memory>
+#include <ostream>
+#include <vector>
+
+#include "screen/framebuffer.h"
+#include "testing/test_cases.h"
+
+namespace platform {
+
+std::ostream& operator<<(std::ostream& os, const PaintRect& rect) {
+    return os << "{x " << rect.x << ", y " << rect.y << ", w " << rect.w << ", h " << rect.h << "}";
+}
+
+}  // namespace platform
+
+namespace {
+
+using platform::PaintRect;
+
+// A picture whose every pixel differs from its neighbours, so that a pixel
+// taken from the wrong place shows.
+void fillPattern(Framebuffer& frame) {
+    for (int y = 0; y < kScreenHeight; ++y) {
+        for (int x = 0; x < kScreenWidth; ++x) {
+            frame.pixels[y][x] = static_cast<std::uint8_t>((x * 7 + y * 3) % kPaletteSize);
+        }
+    }
+}
+
+struct Point {
+    int x;
+    int y;
+};
+
+struct ChangeCase {
+    const char* name;
+    std::vector<Point> changes;
+    int maxRegions;
+    std::vector<PaintRect> expected;
+};
+
+class ChangedRegions : public ::testing::TestWithParam<ChangeCase> {};
+
+TEST_P(ChangedRegions, FindsThePartsAndBringsTheShownPictureUpToDate) {
+    const ChangeCase& c = GetParam();
+    auto shown = std::make_unique<Framebuffer>();
+    fillPattern(*shown);
+    auto next = std::make_unique<Framebuffer>(*shown);
+    for (const Point& point : c.changes) next->pixels[point.y][point.x] ^= 0x0F;
+    next->generation = 7;
+
+    PaintRect regions[platform::kMaxChangedRegions];
+    const int count = platform::takeChangedRegions(*shown, *next, regions, c.maxRegions);
+
+    EXPECT_EQ(std::vector<PaintRect>(regions, regions + count), c.expected);
+    EXPECT_EQ(std::memcmp(shown->pixels, next->pixels, sizeof shown->pixels), 0);
+    EXPECT_EQ(shown->generation, 7u);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Pictures, ChangedRegions,
+    ::testing::Values(
+        ChangeCase{"NothingChanged", {}, 16, {}},
+        ChangeCase{"OnePixel", {{100, 200}}, 16, {{100, 200, 1, 1}}},
+        ChangeCase{"TheCorners", {{0, 0}, {639, 0}}, 16, {{0, 0, 640, 1}}},
+        ChangeCase{"TheLastPixel", {{639, 479}}, 16, {{639, 479, 1, 1}}},
+        // A cursor step: the old cell and the new one, rows apart.
+        ChangeCase{"TwoRowsWithinTheGap", {{50, 10}, {60, 19}}, 16, {{50, 10, 11, 10}}},
+        ChangeCase{"TwoRowsPastTheGap", {{50, 10}, {60, 20}}, 16, {{50, 10, 1, 1}, {60, 20, 1, 1}}},
+        ChangeCase{"TheLastRegionTakesTheRest",
+                   {{5, 0}, {6, 100}, {7, 200}, {8, 300}},
+                   2,
+                   {{5, 0, 1, 1}, {6, 100, 3, 201}}}),
+    CaseName{});
+
+// The key property: painting only the changed parts onto the old picture
+// leaves the same pixels as painting the new picture whole, at any scale.
+struct ScaleCase {
+    const char* name;
+    int outputWidth;
+    int outputHeight;
+};
+
+class ScaledPaint : public ::testing::TestWithParam<ScaleCase> {
+  protected:
+    static constexpr std::uint32_t kPalette[kPaletteSize] = {
+        0x000000, 0x111111, 0x222222, 0x333333, 0x444444, 0x555555, 0x666666, 0x777777,
+        0x888888, 0x999999, 0xAAAAAA, 0xBBBBBB, 0xCCCCCC, 0xDDDDDD, 0xEEEEEE, 0xFFFFFF,
+    };
+    static constexpr std::uint32_t kUntouched = 0xDEADBEEF;
+
+    struct Output {
+        int width;
+        int height;
+        std::vector<std::uint32_t> pixels;
+        std::uint32_t at(int x, int y) const {
+            return pixels[static_cast<std::size_t>(y) * static_cast<std::size_t>(width) +
+                          static_cast<std::size_t>(x)];
+        }
+        std::uint32_t* start(const PaintRect& rect) {
+            return pixels.data() + static_cast<std::size_t>(rect.y) * width + rect.x;
+        }
+        int pitchBytes() const { return width * static_cast<int>(sizeof(std::uint32_t)); }
+    };
+
+    static Output blankOutput(const ScaleCase& c) {
+        return Output{c.outputWidth, c.outputHeight,
+                      std::vector<std::uint32_t>(
+                          static_cast<std::size_t>(c.outputWidth) * c.outputHeight, kUntouched)};
+    }
+
+    static void paintWhole(const Framebuffer& frame, Output& output, const PaintRect& picture) {
+        platform::paintScaled(frame, kPalette, output.start(picture), output.pitchBytes(), picture,
+                              picture);
+    }
+};
+
+TEST_P(ScaledPaint, EachOutputPixelShowsTheNearestPicturePixel) {
+    const ScaleCase& c = GetParam();
+    auto frame = std::make_unique<Framebuffer>();
+    fillPattern(*frame);
+    Output output = blankOutput(c);
+    const PaintRect picture = platform::pictureRectIn(c.outputWidth, c.outputHeight);
+    paintWhole(*frame, output, picture);
+
+    int wrong = 0;
+    for (int y = 0; y < c.outputHeight; ++y) {
+        for (int x = 0; x < c.outputWidth; ++x) {
+            const bool inPicture = x >= picture.x && x < picture.x + picture.w &&
+                                   y >= picture.y && y < picture.y + picture.h;
+            std::uint32_t expected = kUntouched;
+            if (inPicture) {
+                const int sourceX = (x - picture.x) * kScreenWidth / picture.w;
+                const int sourceY = (y - picture.y) * kScreenHeight / picture.h;
+                expected = kPalette[frame->at(sourceX, sourceY)];
+            }
+            if (output.at(x, y) != expected && ++wrong <= 5) {
+                ADD_FAILURE() << "output pixel (" << x << ", " << y << ") is " << std::hex
+                              << output.at(x, y) << ", not " << expected;
+            }
+        }
+    }
+    EXPECT_EQ(wrong, 0);
+}
+
+TEST_P(ScaledPaint, PaintingTheChangesEqualsPaintingEverything) {
+    const ScaleCase& c = GetParam();
+    auto shown = std::make_unique<Framebuffer>();
+    fillPattern(*shown);
+    auto next = std::make_unique<Framebuffer>(*shown);
+    // Changes at the picture's edges, a status line and scattered pixels.
+    for (const Point& point : std::vector<Point>{
+             {0, 0}, {639, 0}, {0, 479}, {639, 479}, {321, 241}, {322, 241}, {17, 90}, {600, 91}}) {
+        next->pixels[point.y][point.x] ^= 0x05;
+    }
+    for (int x = 10; x < 200; ++x) next->pixels[300][x] = 14;
+
+    const PaintRect picture = platform::pictureRectIn(c.outputWidth, c.outputHeight);
+    Output painted = blankOutput(c);
+    paintWhole(*shown, painted, picture);
+    PaintRect regions[platform::kMaxChangedRegions];
+    const int count =
+        platform::takeChangedRegions(*shown, *next, regions, platform::kMaxChangedRegions);
+    ASSERT_GT(count, 1);
+    for (int i = 0; i < count; ++i) {
+        const PaintRect output = platform::outputRectFor(picture, regions[i]);
+        if (output.empty()) continue;
+        platform::paintScaled(*shown, kPalette, painted.start(output), painted.pitchBytes(),
+                              picture, output);
+    }
+
+    Output whole = blankOutput(c);
+    paintWhole(*next, whole, picture);
+    EXPECT_TRUE(painted.pixels == whole.pixels);
+}
+
+INSTANTIATE_TEST_SUITE_P(Outputs, ScaledPaint,
+                         ::testing::Values(ScaleCase{"AsIs", 640, 480},
+                                           ScaleCase{"Doubled", 1280, 960},
+                                           ScaleCase{"DoubledAndCentred", 1400, 1000},
+                                           ScaleCase{"Tripled", 1920, 1440},
+                                           ScaleCase{"ShrunkToHalf", 320, 240},
+                                           ScaleCase{"ShrunkToAnOddSize", 501, 377}),
+                         CaseName{});
+
+TEST(ScaledPaint16, WritesTwoBytePixelsOnlyInsideThePart) {
+    auto frame = std::make_unique<Framebuffer>();
+    fillPattern(*frame);
+    constexpr std::uint16_t kPalette[kPaletteSize] = {0x100, 0x101, 0x102, 0x103, 0x104, 0x105,
+                                                       0x106, 0x107, 0x108, 0x109, 0x10A, 0x10B,
+                                                       0x10C, 0x10D, 0x10E, 0x10F};
+    constexpr int kWidth = 1280;
+    constexpr int kHeight = 960;
+    std::vector<std::uint16_t> pixels(static_cast<std::size_t>(kWidth) * kHeight, 0);
+    const PaintRect picture{0, 0, kWidth, kHeight};
+    const PaintRect output = platform::outputRectFor(picture, PaintRect{10, 20, 3, 2});
+    ASSERT_EQ(output, (PaintRect{20, 40, 6, 4}));
+    platform::paintScaled(*frame, kPalette, pixels.data() + output.y * kWidth + output.x,
+                          kWidth * 2, picture, output);
+    for (int y = 38; y < 46; ++y) {
+        for (int x = 18; x < 28; ++x) {
+            const bool inside = x >= 20 && x < 26 && y >= 40 && y < 44;
+            const std::uint16_t expected = inside ? kPalette[frame->at(x / 2, y / 2)] : 0;
+            EXPECT_EQ(pixels[static_cast<std::size_t>(y) * kWidth + x], expected)
+                << "at (" << x << ", " << y << ")";
+        }
+    }
+}
+
+struct PlacementCase {
+    const char* name;
+    int outputWidth;
+    int outputHeight;
+    PaintRect picture;
+    PaintRect part;
+    PaintRect partOutput;
+};
+
+class PicturePlacement : public ::testing::TestWithParam<PlacementCase> {};
+
+TEST_P(PicturePlacement, PlacesThePictureAndItsParts) {
+    const PlacementCase& c = GetParam();
+    const PaintRect picture = platform::pictureRectIn(c.outputWidth, c.outputHeight);
+    EXPECT_EQ(picture, c.picture);
+    EXPECT_EQ(platform::outputRectFor(picture, c.part), c.partOutput);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Outputs, PicturePlacement,
+    ::testing::Values(
+        PlacementCase{"AsIs", 640, 480, {0, 0, 640, 480}, {3, 5, 2, 1}, {3, 5, 2, 1}},
+        PlacementCase{"Doubled", 1280, 960, {0, 0, 1280, 960}, {3, 5, 2, 1}, {6, 10, 4, 2}},
+        // A wider window keeps the whole multiple and centres it.
+        PlacementCase{"CentredInAWideWindow",
+                      1400,
+                      1000,
+                      {60, 20, 1280, 960},
+                      {0, 0, 1, 1},
+                      {60, 20, 2, 2}},
+        PlacementCase{"JustUnderDoubleStaysSingle",
+                      1279,
+                      959,
+                      {319, 239, 640, 480},
+                      {639, 479, 1, 1},
+                      {958, 718, 1, 1}},
+        // Shrunk to half, every other picture pixel is not shown at all.
+        PlacementCase{"ShrunkHidesAPixel", 320, 240, {0, 0, 320, 240}, {1, 1, 1, 1}, {}},
+        PlacementCase{"ShrunkShowsAPair", 320, 240, {0, 0, 320, 240}, {2, 2, 2, 2}, {1, 1, 1, 1}},
+        PlacementCase{"ShrunkInATallWindow",
+                      320,
+                      400,
+                      {0, 80, 320, 240},
+                      {0, 0, 640, 480},
+                      {0, 80, 320, 240}}),
+    CaseName{});
+
+TEST(WholeScale, IsTheLargestWholeMultipleThatFitsAndAtLeastOne) {
+    EXPECT_EQ(platform::wholeScaleFor(1920, 1080), 2);
+    EXPECT_EQ(platform::wholeScaleFor(2560, 1440), 3);
+    EXPECT_EQ(platform::wholeScaleFor(800, 600), 1);
+    EXPECT_EQ(platform::wholeScaleFor(300, 200), 1);
+}
+
+}  // namespace
