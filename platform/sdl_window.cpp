@@ -463,8 +463,8 @@ struct SdlWindow::Impl {
             paintedFormat = surface->format->format;
             for (int colour = 0; colour < kPaletteSize; ++colour) {
                 const std::uint32_t rgb = kVgaPalette[colour];
-                const Uint32 mapped = SDL_MapRGB(surface->format, (rgb >> 16) & 0xFF,
-                                                 (rgb >> 8) & 0xFF, rgb & 0xFF);
+                const Uint32 mapped =
+                    SDL_MapRGB(surface->format, (rgb >> 16) & 0xFF, (rgb >> 8) & 0xFF, rgb & 0xFF);
                 surfacePalette32[colour] = mapped;
                 surfacePalette16[colour] = static_cast<std::uint16_t>(mapped);
             }
@@ -492,8 +492,7 @@ struct SdlWindow::Impl {
         if (updateCount > 0) SDL_UpdateWindowSurfaceRects(window, updates, updateCount);
     }
 
-    void paintSurfacePart(SDL_Surface* surface, const PaintRect& picture,
-                          const PaintRect& output) {
+    void paintSurfacePart(SDL_Surface* surface, const PaintRect& picture, const PaintRect& output) {
         auto* topLeft = static_cast<std::uint8_t*>(surface->pixels) +
                         static_cast<std::ptrdiff_t>(output.y) * surface->pitch +
                         static_cast<std::ptrdiff_t>(output.x) * surface->format->BytesPerPixel;
@@ -524,8 +523,8 @@ struct SdlWindow::Impl {
         // A locked texture is write-only: every pixel of the part is
         // written.
         if (SDL_LockTexture(texture, &lockRect, &locked, &pitchBytes) == 0) {
-            paintScaled(shown, kArgbPalette, static_cast<std::uint32_t*>(locked), pitchBytes,
-                        whole, part);
+            paintScaled(shown, kArgbPalette, static_cast<std::uint32_t*>(locked), pitchBytes, whole,
+                        part);
             SDL_UnlockTexture(texture);
         }
         int outputWidth = 0;

@@ -16,22 +16,47 @@ Word wordAt(const std::uint8_t* bytes, int index) {
     return word;
 }
 
-// The first and last columns at which two rows that differ differ.
-int firstDifference(const std::uint8_t* a, const std::uint8_t* b) {
-    int x = 0;
-    while (x + kWordBytes <= kScreenWidth && wordAt(a, x) == wordAt(b, x)) x += kWordBytes;
+// Within one word known to differ, the first and the last byte that do.
+int firstDifferenceIn(const std::uint8_t* a, const std::uint8_t* b, int wordStart) {
+    int x = wordStart;
     while (a[x] == b[x]) ++x;
     return x;
 }
 
-int lastDifference(const std::uint8_t* a, const std::uint8_t* b) {
-    int end = kScreenWidth;
-    while (end - kWordBytes >= 0 && wordAt(a, end - kWordBytes) == wordAt(b, end - kWordBytes)) {
-        end -= kWordBytes;
-    }
-    int x = end - 1;
+int lastDifferenceIn(const std::uint8_t* a, const std::uint8_t* b, int wordStart) {
+    int x = wordStart + kWordBytes - 1;
     while (a[x] == b[x]) --x;
     return x;
+}
+
+long long area(const PaintRect& rect) {
+    return static_cast<long long>(rect.w) * rect.h;
+}
+
+// Adds one changed span to the regions. It joins the recent region it
+// wastes the fewest unchanged pixels on when that waste is small, both
+// against what a rectangle costs and against what the two hold (so that no
+// region grows, a little at a time, into a large box of scattered specks),
+// or when no region is left; otherwise it is a region of its own. Rows come
+// in order, so the regions a span can join cheaply are the recent ones.
+int addSpan(PaintRect* regions, int count, int maxRegions, const PaintRect& span) {
+    int best = -1;
+    long long bestWaste = 0;
+    for (int i = count - 1; i >= 0 && i >= count - kRecentRegionsSearched; --i) {
+        const long long waste = area(unite(regions[i], span)) - area(regions[i]) - area(span);
+        if (best < 0 || waste < bestWaste) {
+            best = i;
+            bestWaste = waste;
+        }
+    }
+    const bool cheap = best >= 0 && bestWaste <= kPixelsWorthARegion &&
+                       bestWaste <= area(regions[best]) + area(span);
+    if (cheap || (best >= 0 && count == maxRegions)) {
+        regions[best] = unite(regions[best], span);
+        return count;
+    }
+    regions[count] = span;
+    return count + 1;
 }
 
 int ceilDiv(int numerator, int denominator) {
@@ -43,6 +68,57 @@ bool inside(const PaintRect& inner, const PaintRect& outer) {
            inner.y + inner.h <= outer.y + outer.h;
 }
 
+// One output row of a picture shown at a whole multiple of its size. The
+// multiple is a constant here, so the division is a shift or cheaper.
+template <int Factor, typename Pixel>
+void paintRowAtMultiple(const std::uint8_t* colours, const Pixel (&palette)[kPaletteSize],
+                        Pixel* row, int firstOutputX, int width) {
+    for (int x = 0; x < width; ++x) {
+        row[x] = palette[colours[(firstOutputX + x) / Factor] & (kPaletteSize - 1)];
+    }
+}
+
+// One output row at any other size: each output pixel takes the picture
+// pixel under its left edge, stepped without a division per pixel.
+template <typename Pixel>
+void paintRowAtAnySize(const std::uint8_t* colours, const Pixel (&palette)[kPaletteSize],
+                       Pixel* row, int firstOutputX, int width, int pictureWidth) {
+    const long long startNumerator = static_cast<long long>(firstOutputX) * kScreenWidth;
+    int sourceX = static_cast<int>(startNumerator / pictureWidth);
+    int remainder = static_cast<int>(startNumerator % pictureWidth);
+    for (int x = 0; x < width; ++x) {
+        row[x] = palette[colours[sourceX] & (kPaletteSize - 1)];
+        remainder += kScreenWidth;
+        while (remainder >= pictureWidth) {
+            remainder -= pictureWidth;
+            ++sourceX;
+        }
+    }
+}
+
+template <typename Pixel>
+void paintRow(const std::uint8_t* colours, const Pixel (&palette)[kPaletteSize], Pixel* row,
+              int firstOutputX, int width, int pictureWidth) {
+    const int factor = pictureWidth % kScreenWidth == 0 ? pictureWidth / kScreenWidth : 0;
+    switch (factor) {
+        case 1:
+            paintRowAtMultiple<1>(colours, palette, row, firstOutputX, width);
+            break;
+        case 2:
+            paintRowAtMultiple<2>(colours, palette, row, firstOutputX, width);
+            break;
+        case 3:
+            paintRowAtMultiple<3>(colours, palette, row, firstOutputX, width);
+            break;
+        case 4:
+            paintRowAtMultiple<4>(colours, palette, row, firstOutputX, width);
+            break;
+        default:
+            paintRowAtAnySize(colours, palette, row, firstOutputX, width, pictureWidth);
+            break;
+    }
+}
+
 template <typename Pixel>
 void paintScaledAs(const Framebuffer& frame, const Pixel (&palette)[kPaletteSize], Pixel* topLeft,
                    int pitchBytes, const PaintRect& picture, const PaintRect& output) {
@@ -51,12 +127,9 @@ void paintScaledAs(const Framebuffer& frame, const Pixel (&palette)[kPaletteSize
     auto* firstRow = reinterpret_cast<std::uint8_t*>(topLeft);
     const Pixel* previousRow = nullptr;
     int previousSourceY = -1;
-    const long long startNumerator = static_cast<long long>(output.x - picture.x) * kScreenWidth;
-    const int startX = static_cast<int>(startNumerator / picture.w);
-    const int startRemainder = static_cast<int>(startNumerator % picture.w);
     for (int y = output.y; y < output.y + output.h; ++y) {
-        const int sourceY = static_cast<int>(static_cast<long long>(y - picture.y) * kScreenHeight /
-                                             picture.h);
+        const int sourceY =
+            static_cast<int>(static_cast<long long>(y - picture.y) * kScreenHeight / picture.h);
         Pixel* row =
             reinterpret_cast<Pixel*>(firstRow + static_cast<long long>(y - output.y) * pitchBytes);
         // A picture scaled up repeats each row: the copy is far cheaper
@@ -65,17 +138,7 @@ void paintScaledAs(const Framebuffer& frame, const Pixel (&palette)[kPaletteSize
             std::memcpy(row, previousRow, sizeof(Pixel) * static_cast<std::size_t>(output.w));
             continue;
         }
-        const std::uint8_t* colours = frame.pixels[sourceY];
-        int sourceX = startX;
-        int remainder = startRemainder;
-        for (int x = 0; x < output.w; ++x) {
-            row[x] = palette[colours[sourceX] & (kPaletteSize - 1)];
-            remainder += kScreenWidth;
-            while (remainder >= picture.w) {
-                remainder -= picture.w;
-                ++sourceX;
-            }
-        }
+        paintRow(frame.pixels[sourceY], palette, row, output.x - picture.x, output.w, picture.w);
         previousRow = row;
         previousSourceY = sourceY;
     }
@@ -87,23 +150,30 @@ int takeChangedRegions(Framebuffer& shown, const Framebuffer& next, PaintRect* r
                        int maxRegions) {
     shown.generation = next.generation;
     if (maxRegions < 1) return 0;
+    constexpr int kGapWords = kColumnsSplittingASpan / kWordBytes;
     int count = 0;
-    int lastChangedRow = 0;
     for (int y = 0; y < kScreenHeight; ++y) {
         std::uint8_t* old = shown.pixels[y];
         const std::uint8_t* now = next.pixels[y];
         if (std::memcmp(old, now, kScreenWidth) == 0) continue;
-        const int first = firstDifference(old, now);
-        const int last = lastDifference(old, now);
-        std::memcpy(old + first, now + first, static_cast<std::size_t>(last - first + 1));
-        const PaintRect row{first, y, last - first + 1, 1};
-        const bool nearTheLast = count > 0 && y - lastChangedRow - 1 <= kRowsMergedAcrossGap;
-        if (nearTheLast || count == maxRegions) {
-            regions[count - 1] = unite(regions[count - 1], row);
-        } else {
-            regions[count++] = row;
+        int spanStart = -1;  // first and last differing word of the open span
+        int spanEnd = -1;
+        const auto closeSpan = [&] {
+            const int first = firstDifferenceIn(old, now, spanStart * kWordBytes);
+            const int last = lastDifferenceIn(old, now, spanEnd * kWordBytes);
+            std::memcpy(old + first, now + first, static_cast<std::size_t>(last - first + 1));
+            count = addSpan(regions, count, maxRegions, PaintRect{first, y, last - first + 1, 1});
+        };
+        for (int word = 0; word < kScreenWidth / kWordBytes; ++word) {
+            if (wordAt(old, word * kWordBytes) == wordAt(now, word * kWordBytes)) continue;
+            if (spanStart >= 0 && word - spanEnd - 1 >= kGapWords) {
+                closeSpan();
+                spanStart = -1;
+            }
+            if (spanStart < 0) spanStart = word;
+            spanEnd = word;
         }
-        lastChangedRow = y;
+        if (spanStart >= 0) closeSpan();
     }
     return count;
 }

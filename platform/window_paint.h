@@ -21,18 +21,26 @@ struct PaintRect {
     bool operator==(const PaintRect&) const = default;
 };
 
-// More changed bands than this are painted as one: a handful of rectangles
-// per picture is what a display takes cheaply.
-inline constexpr int kMaxChangedRegions = 16;
+// At most this many rectangles per picture. A screen of moving stars
+// changes a few pixels in each of hundreds of places: painting and sending
+// each on its own costs both this program and the display server less than
+// one box around them all.
+inline constexpr int kMaxChangedRegions = 512;
 
-// Rows that differ in a run no further apart than this are painted as one
-// band: the rows between cost less than another rectangle.
-inline constexpr int kRowsMergedAcrossGap = 8;
+// Changes in a row with fewer unchanged columns than this between them are
+// one span.
+inline constexpr int kColumnsSplittingASpan = 64;
 
-// Brings `shown` up to `next` and lists, in picture coordinates, the parts
-// that changed: bands of rows, each as wide as its changes. Returns how many
-// were written to `regions` (at most `maxRegions`, at least 1 for it to
-// hold them all); 0 when nothing changed.
+// A span joins a region when that paints no more than this many unchanged
+// picture pixels: about what one more rectangle costs.
+inline constexpr long long kPixelsWorthARegion = 512;
+
+// How many of the latest regions a span may join.
+inline constexpr int kRecentRegionsSearched = 16;
+
+// Brings `shown` up to `next` and lists, in picture coordinates, rectangles
+// that hold every changed pixel. Returns how many were written to `regions`
+// (at most `maxRegions`); 0 when nothing changed.
 int takeChangedRegions(Framebuffer& shown, const Framebuffer& next, PaintRect* regions,
                        int maxRegions);
 

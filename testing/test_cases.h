@@ -5,7 +5,9 @@
 #include <string>
 
 template <typename Case>
-concept NamedCase = requires(const Case& c) { c.name; };
+concept NamedCase = requires(const Case& c) {
+    c.name;
+};
 
 // GoogleTest finds a printer only by argument-dependent lookup, and cases
 // live in global and in unnamed namespaces alike: one printer for each.

@@ -43,7 +43,7 @@ struct Point {
 
 struct ChangeCase {
     const char* name;
-    std::vector<Point> changes;
+    std::vector<PaintRect> changes;  // every pixel inside is changed
     int maxRegions;
     std::vector<PaintRect> expected;
 };
@@ -55,7 +55,11 @@ TEST_P(ChangedRegions, FindsThePartsAndBringsTheShownPictureUpToDate) {
     auto shown = std::make_unique<Framebuffer>();
     fillPattern(*shown);
     auto next = std::make_unique<Framebuffer>(*shown);
-    for (const Point& point : c.changes) next->pixels[point.y][point.x] ^= 0x0F;
+    for (const PaintRect& change : c.changes) {
+        for (int y = change.y; y < change.y + change.h; ++y) {
+            for (int x = change.x; x < change.x + change.w; ++x) next->pixels[y][x] ^= 0x0F;
+        }
+    }
     next->generation = 7;
 
     PaintRect regions[platform::kMaxChangedRegions];
@@ -68,19 +72,76 @@ TEST_P(ChangedRegions, FindsThePartsAndBringsTheShownPictureUpToDate) {
 
 INSTANTIATE_TEST_SUITE_P(
     Pictures, ChangedRegions,
-    ::testing::Values(
-        ChangeCase{"NothingChanged", {}, 16, {}},
-        ChangeCase{"OnePixel", {{100, 200}}, 16, {{100, 200, 1, 1}}},
-        ChangeCase{"TheCorners", {{0, 0}, {639, 0}}, 16, {{0, 0, 640, 1}}},
-        ChangeCase{"TheLastPixel", {{639, 479}}, 16, {{639, 479, 1, 1}}},
-        // A cursor step: the old cell and the new one, rows apart.
-        ChangeCase{"TwoRowsWithinTheGap", {{50, 10}, {60, 19}}, 16, {{50, 10, 11, 10}}},
-        ChangeCase{"TwoRowsPastTheGap", {{50, 10}, {60, 20}}, 16, {{50, 10, 1, 1}, {60, 20, 1, 1}}},
-        ChangeCase{"TheLastRegionTakesTheRest",
-                   {{5, 0}, {6, 100}, {7, 200}, {8, 300}},
-                   2,
-                   {{5, 0, 1, 1}, {6, 100, 3, 201}}}),
+    ::testing::Values(ChangeCase{"NothingChanged", {}, 16, {}},
+                      ChangeCase{"OnePixel", {{100, 200, 1, 1}}, 16, {{100, 200, 1, 1}}},
+                      ChangeCase{"TheLastPixel", {{639, 479, 1, 1}}, 16, {{639, 479, 1, 1}}},
+                      ChangeCase{"CloseInARowAreOneSpan",
+                                 {{100, 5, 1, 1}, {140, 5, 1, 1}},
+                                 16,
+                                 {{100, 5, 41, 1}}},
+                      ChangeCase{"FarApartInARowAreTwo",
+                                 {{0, 0, 1, 1}, {639, 0, 1, 1}},
+                                 16,
+                                 {{0, 0, 1, 1}, {639, 0, 1, 1}}},
+                      // A cursor step: the cell it leaves and the one it enters.
+                      ChangeCase{"AdjacentCellsAreOneRegion",
+                                 {{50, 10, 11, 10}, {50, 20, 11, 10}},
+                                 16,
+                                 {{50, 10, 11, 20}}},
+                      // Two specks do not become a box mostly of unchanged pixels.
+                      ChangeCase{"ScatteredSpecksStayApart",
+                                 {{50, 10, 1, 1}, {60, 19, 1, 1}},
+                                 16,
+                                 {{50, 10, 1, 1}, {60, 19, 1, 1}}},
+                      ChangeCase{"DistantBlocksAreTwo",
+                                 {{50, 10, 20, 20}, {60, 300, 20, 20}},
+                                 16,
+                                 {{50, 10, 20, 20}, {60, 300, 20, 20}}},
+                      // With no region left, a change goes where it wastes least.
+                      ChangeCase{"NoRegionLeft",
+                                 {{5, 0, 1, 1}, {600, 100, 1, 1}, {10, 200, 1, 1}},
+                                 2,
+                                 {{5, 0, 6, 201}, {600, 100, 1, 1}}}),
     CaseName{});
+
+TEST(ChangedRegionsOfAWholeScreen, AreOneRegion) {
+    auto shown = std::make_unique<Framebuffer>();
+    auto next = std::make_unique<Framebuffer>();
+    fillPattern(*next);
+    PaintRect regions[platform::kMaxChangedRegions];
+    ASSERT_EQ(platform::takeChangedRegions(*shown, *next, regions, platform::kMaxChangedRegions),
+              1);
+    EXPECT_EQ(regions[0], (PaintRect{0, 0, kScreenWidth, kScreenHeight}));
+}
+
+// Hundreds of specks, as a screen of moving stars makes: the regions stay
+// close to the pixels that changed instead of boxing the screen in.
+TEST(ChangedRegionsOfScatteredSpecks, CoverLittleMoreThanTheSpecks) {
+    auto shown = std::make_unique<Framebuffer>();
+    auto next = std::make_unique<Framebuffer>();
+    std::uint32_t random = 1;
+    const auto below = [&random](int n) {
+        random = random * 22695477u + 1u;
+        return static_cast<int>((random >> 16) % static_cast<std::uint32_t>(n));
+    };
+    long long changedPixels = 0;
+    for (int speck = 0; speck < 400; ++speck) {
+        const int x = below(kScreenWidth - 10);
+        const int y = below(kScreenHeight);
+        for (int i = 0; i < 10; ++i) {
+            changedPixels += next->pixels[y][x + i] == 0 ? 1 : 0;
+            next->pixels[y][x + i] = 9;
+        }
+    }
+    PaintRect regions[platform::kMaxChangedRegions];
+    const int count =
+        platform::takeChangedRegions(*shown, *next, regions, platform::kMaxChangedRegions);
+    long long paintedPixels = 0;
+    for (int i = 0; i < count; ++i)
+        paintedPixels += static_cast<long long>(regions[i].w) * regions[i].h;
+    EXPECT_LE(paintedPixels, 3 * changedPixels);
+    EXPECT_EQ(std::memcmp(shown->pixels, next->pixels, sizeof shown->pixels), 0);
+}
 
 // The key property: painting only the changed parts onto the old picture
 // leaves the same pixels as painting the new picture whole, at any scale.
@@ -135,8 +196,8 @@ TEST_P(ScaledPaint, EachOutputPixelShowsTheNearestPicturePixel) {
     int wrong = 0;
     for (int y = 0; y < c.outputHeight; ++y) {
         for (int x = 0; x < c.outputWidth; ++x) {
-            const bool inPicture = x >= picture.x && x < picture.x + picture.w &&
-                                   y >= picture.y && y < picture.y + picture.h;
+            const bool inPicture = x >= picture.x && x < picture.x + picture.w && y >= picture.y &&
+                                   y < picture.y + picture.h;
             std::uint32_t expected = kUntouched;
             if (inPicture) {
                 const int sourceX = (x - picture.x) * kScreenWidth / picture.w;
@@ -183,21 +244,20 @@ TEST_P(ScaledPaint, PaintingTheChangesEqualsPaintingEverything) {
     EXPECT_TRUE(painted.pixels == whole.pixels);
 }
 
-INSTANTIATE_TEST_SUITE_P(Outputs, ScaledPaint,
-                         ::testing::Values(ScaleCase{"AsIs", 640, 480},
-                                           ScaleCase{"Doubled", 1280, 960},
-                                           ScaleCase{"DoubledAndCentred", 1400, 1000},
-                                           ScaleCase{"Tripled", 1920, 1440},
-                                           ScaleCase{"ShrunkToHalf", 320, 240},
-                                           ScaleCase{"ShrunkToAnOddSize", 501, 377}),
-                         CaseName{});
+INSTANTIATE_TEST_SUITE_P(
+    Outputs, ScaledPaint,
+    ::testing::Values(ScaleCase{"AsIs", 640, 480}, ScaleCase{"Doubled", 1280, 960},
+                      ScaleCase{"DoubledAndCentred", 1400, 1000}, ScaleCase{"Tripled", 1920, 1440},
+                      ScaleCase{"Quadrupled", 2560, 1920}, ScaleCase{"ShrunkToHalf", 320, 240},
+                      ScaleCase{"ShrunkToAnOddSize", 501, 377}),
+    CaseName{});
 
 TEST(ScaledPaint16, WritesTwoBytePixelsOnlyInsideThePart) {
     auto frame = std::make_unique<Framebuffer>();
     fillPattern(*frame);
     constexpr std::uint16_t kPalette[kPaletteSize] = {0x100, 0x101, 0x102, 0x103, 0x104, 0x105,
-                                                       0x106, 0x107, 0x108, 0x109, 0x10A, 0x10B,
-                                                       0x10C, 0x10D, 0x10E, 0x10F};
+                                                      0x106, 0x107, 0x108, 0x109, 0x10A, 0x10B,
+                                                      0x10C, 0x10D, 0x10E, 0x10F};
     constexpr int kWidth = 1280;
     constexpr int kHeight = 960;
     std::vector<std::uint16_t> pixels(static_cast<std::size_t>(kWidth) * kHeight, 0);
@@ -240,12 +300,8 @@ INSTANTIATE_TEST_SUITE_P(
         PlacementCase{"AsIs", 640, 480, {0, 0, 640, 480}, {3, 5, 2, 1}, {3, 5, 2, 1}},
         PlacementCase{"Doubled", 1280, 960, {0, 0, 1280, 960}, {3, 5, 2, 1}, {6, 10, 4, 2}},
         // A wider window keeps the whole multiple and centres it.
-        PlacementCase{"CentredInAWideWindow",
-                      1400,
-                      1000,
-                      {60, 20, 1280, 960},
-                      {0, 0, 1, 1},
-                      {60, 20, 2, 2}},
+        PlacementCase{
+            "CentredInAWideWindow", 1400, 1000, {60, 20, 1280, 960}, {0, 0, 1, 1}, {60, 20, 2, 2}},
         PlacementCase{"JustUnderDoubleStaysSingle",
                       1279,
                       959,
