@@ -1,5 +1,6 @@
 #include "link/dispatcher.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 
@@ -17,6 +18,9 @@
 namespace {
 
 constexpr int kPeekPaceMs = 25;
+// The longest wait on an idle line before the loop looks again at what no
+// wait wakes for: a link that went while the wait was on.
+constexpr int kIdleLineWaitMs = 250;
 
 // The text a message shows starts `offset` bytes into its keyword; a cut
 // message may end before that, and then shows nothing.
@@ -151,8 +155,15 @@ std::int8_t serveLineUntil(std::uint64_t deadlineMs) {
     for (;;) {
         if (kbhit()) return kKeyWaiting;
         if (linkLost()) endForLostLink();
-        if (surfaces().clock->nowMs() >= deadlineMs) return kDeadlinePassed;
-        receiveMessage(kReceiveCapacity);
+        const std::uint64_t nowMs = surfaces().clock->nowMs();
+        if (nowMs >= deadlineMs) return kDeadlinePassed;
+        // A key, a byte or the deadline ends the wait at once, so a long
+        // one delays nothing; short ones would only wake the station for
+        // nothing fifty times a second.
+        const std::uint64_t leftMs = deadlineMs - nowMs;
+        const int waitMs = static_cast<int>(
+            std::min<std::uint64_t>(leftMs, static_cast<std::uint64_t>(kIdleLineWaitMs)));
+        receiveMessage(kReceiveCapacity, waitMs);
         const std::int8_t result = actOnMessage();
         if (result != kNothingToDo) return result;
     }

@@ -114,7 +114,7 @@ void receiveFrom(std::size_t position, std::uint16_t count, char byte) {
 
 }  // namespace
 
-void receiveMessage(std::uint16_t count) {
+void receiveMessage(std::uint16_t count, int firstByteTimeoutMs) {
     if (count > kReceiveCapacity) {
         consolePuts("O Buffer nao tem espaco disponivel.");
         return;
@@ -125,7 +125,7 @@ void receiveMessage(std::uint16_t count) {
     }
     // Only the wait for a message's first byte gives way to a key: a frame
     // once begun is read to its end.
-    receiveFrom(0, count, receiveByteOrKey());
+    receiveFrom(0, count, receiveByteOrKey(firstByteTimeoutMs));
 }
 
 void receiveMessageAfter(char firstByte) {

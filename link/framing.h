@@ -5,6 +5,8 @@
 
 #include <cstdint>
 
+#include "link/port.h"
+
 inline constexpr char kSeparator = '#';
 inline constexpr char kPlainEnd = '*';
 inline constexpr char kAcknowledgedEnd = '$';
@@ -24,8 +26,9 @@ void sendAcknowledged(const char* text);
 // As sendAcknowledged, but gives up after `rounds` frames; returns whether
 // an '&' came.
 bool sendAcknowledgedWithin(const char* text, int rounds);
-// Reads one frame, or as much of one as arrives, into rxBuffer.
-void receiveMessage(std::uint16_t count);
+// Reads one frame, or as much of one as arrives, into rxBuffer, waiting at
+// most `firstByteTimeoutMs` for it to begin.
+void receiveMessage(std::uint16_t count, int firstByteTimeoutMs = kByteTimeoutMs);
 // As receiveMessage, for a frame whose first byte has already been read.
 void receiveMessageAfter(char firstByte);
 

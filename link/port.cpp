@@ -28,8 +28,8 @@ char receiveByte() {
     return receive(KeyWake::Ignore);
 }
 
-char receiveByteOrKey() {
-    return receive(KeyWake::Wake);
+char receiveByteOrKey(int timeoutMs) {
+    return receive(KeyWake::Wake, timeoutMs);
 }
 
 char receiveFrameByte() {

@@ -29,8 +29,10 @@ extern std::uint8_t linkTimedOut;
 
 // One byte, waiting at most one time-out.
 char receiveByte();
-// As receiveByte, but the wait also ends (as a time-out) when a key is waiting.
-char receiveByteOrKey();
+// As receiveByte, but the wait also ends (as a time-out) when a key is
+// waiting; `timeoutMs` is for a wait with nothing to do until a key or a
+// byte comes.
+char receiveByteOrKey(int timeoutMs = kByteTimeoutMs);
 // The next byte of a frame that has begun.
 char receiveFrameByte();
 // One byte, waiting without limit.

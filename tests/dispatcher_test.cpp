@@ -274,10 +274,22 @@ INSTANTIATE_TEST_SUITE_P(
                       Ignored{"ReadyWhoseCopiesDisagree", "READY 1 3 0#READY 1 9 0#"}),
     CaseName{});
 
-TEST_F(DispatcherTest, SilentLineCostsOneTimeOutPerLook) {
+TEST_F(DispatcherTest, SilentLineEndsAtTheDeadline) {
     const std::uint64_t start = machine.clock.nowMs();
-    EXPECT_EQ(serveLineUntil(start + 10 * kByteTimeoutMs), kDeadlinePassed);
-    EXPECT_EQ(machine.clock.nowMs(), start + 10 * kByteTimeoutMs);
+    EXPECT_EQ(serveLineUntil(start + 10 * kByteTimeoutMs + 3), kDeadlinePassed);
+    EXPECT_EQ(machine.clock.nowMs(), start + 10 * kByteTimeoutMs + 3);
+}
+
+// A station that waits on a silent line sleeps in long stretches instead of
+// waking at every byte time-out.
+TEST_F(DispatcherTest, SilentLineIsLookedAtAFewTimesASecond) {
+    int looks = 0;
+    station().onIdle = [&looks](KeyWake) { ++looks; };
+    const std::uint64_t start = machine.clock.nowMs();
+    EXPECT_EQ(serveLineUntil(start + 10000), kDeadlinePassed);
+    EXPECT_EQ(machine.clock.nowMs(), start + 10000);
+    EXPECT_GE(looks, 1);
+    EXPECT_LE(looks, 4 * 10 + 1);
 }
 
 TEST_F(DispatcherTest, DeadlineDoesNotStopAMessageThatIsThere) {

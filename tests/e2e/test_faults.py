@@ -429,6 +429,10 @@ class CableItself(unittest.TestCase):
         cable = self.start(kind="pty", cut_on_signal=True)
         for round_number in range(2):
             with self.subTest(round=round_number):
+                # After a cut an end's link dangles until the new pair is made.
+                deadline = time.monotonic() + 10
+                while not all(map(os.path.exists, cable.ends)) and time.monotonic() < deadline:
+                    time.sleep(0.01)
                 ends = [os.open(path, os.O_RDWR | os.O_NOCTTY) for path in cable.ends]
                 os.write(ends[0], b"ola\x01\x00")
                 deadline = time.monotonic() + 10
