@@ -161,18 +161,28 @@ def add_repaint(table, inprocess):
     if window and not window.get("error_occurred") and "window_thread_us" in window:
         ms = window["real_time"] / 1000
         ours = (window["game_thread_us"] + window["window_convert_us"]) / 1000
-        text = "%.2f ms (salvo's own work %.2f, SDL and its renderer %.2f)" % (ms, ours, ms - ours)
+        text = "%.2f ms (salvo's own work %.2f, SDL and the display %.2f)" % (ms, ours, ms - ours)
         table.check("repaint cost, window (draw, hand over, paint)", ms, 1.0, text, "< 1 ms")
-        table.notes.append(
-            "Window repaint: game thread %.2f ms (drawing %.2f, hand-over %.2f); window thread "
-            "%.2f ms (lock %.2f, colour conversion %.2f, texture upload %.2f, draw %.2f, "
-            "present %.2f); SDL renderer \"%s\"." % (
-                window["game_thread_us"] / 1000,
-                (window["game_thread_us"] - window["game_hand_over_us"]) / 1000,
-                window["game_hand_over_us"] / 1000, window["window_thread_us"] / 1000,
-                window["window_lock_us"] / 1000, window["window_convert_us"] / 1000,
-                window["window_upload_us"] / 1000, window["window_draw_us"] / 1000,
-                window["window_show_us"] / 1000, window.get("label", "?").replace("renderer ", "")))
+        game = "Window repaint: game thread %.2f ms (drawing %.2f, hand-over %.2f); " % (
+            window["game_thread_us"] / 1000,
+            (window["game_thread_us"] - window["game_hand_over_us"]) / 1000,
+            window["game_hand_over_us"] / 1000)
+        path = window.get("label", "?").replace("renderer ", "")
+        if path == "window surface":
+            # No renderer: the changed parts are painted into the window's
+            # own pixels and sent to the display server.
+            table.notes.append(game + (
+                "window thread %.2f ms (painting the changed parts %.2f, sending them to the "
+                "display %.2f); painted without a renderer, into the window's pixels." % (
+                    window["window_thread_us"] / 1000, window["window_convert_us"] / 1000,
+                    window["window_show_us"] / 1000)))
+        else:
+            table.notes.append(game + (
+                "window thread %.2f ms (lock %.2f, colour conversion %.2f, texture upload %.2f, "
+                "draw %.2f, present %.2f); SDL renderer \"%s\"." % (
+                    window["window_thread_us"] / 1000, window["window_lock_us"] / 1000,
+                    window["window_convert_us"] / 1000, window["window_upload_us"] / 1000,
+                    window["window_draw_us"] / 1000, window["window_show_us"] / 1000, path)))
     else:
         reason = window.get("error_message", "not measured") if window else "not measured"
         table.add("repaint cost, window", reason, "< 1 ms", "n/a")

@@ -32,7 +32,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     int result = -1;
     const FuzzStation::Ending ending = station.run({}, [&result] { result = checkFleet(); });
     std::string cells;
-    for (std::uint8_t cell : before.cells) cells += " " + std::to_string(cell);
+    // Appended piecewise: GCC 12 warns falsely (-Wrestrict) on " " + string.
+    for (std::uint8_t cell : before.cells) {
+        cells += ' ';
+        cells += std::to_string(cell);
+    }
     fuzzCheck(std::memcmp(before.cells, ownBoard.cells, sizeof before.cells) == 0,
               "the fleet check changed the board it checked", cells);
     sentTexts(station.takeSent());

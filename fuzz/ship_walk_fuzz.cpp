@@ -27,7 +27,11 @@ bool sameCells(const Board& a, const Board& b) {
 std::string describe(const Board& board, int x, int y, int mode) {
     std::string text = "x " + std::to_string(x) + " y " + std::to_string(y) + " mode " +
                        std::to_string(mode) + " cells";
-    for (std::uint8_t cell : board.cells) text += " " + std::to_string(cell);
+    // Appended piecewise: GCC 12 warns falsely (-Wrestrict) on " " + string.
+    for (std::uint8_t cell : board.cells) {
+        text += ' ';
+        text += std::to_string(cell);
+    }
     return text;
 }
 
