@@ -19,6 +19,7 @@
 #include "link/turn_order.h"
 #include "testing/board_rows.h"
 #include "testing/fakes.h"
+#include "testing/player_keys.h"
 
 namespace {
 
@@ -33,11 +34,8 @@ constexpr int kPeekPaceMs = 25;       // between the cells of a peek answer
 constexpr int kPeerPlacingMs = 2500;  // the other player finishes placing this much later
 constexpr char kEnter[] = "\r";
 
-const BoardRows kStationFleet = {
-    "SSSSS.SSSS", "..........", "SSS.SSS.SS", "..........", "SS.SS.S.S.",
-    "..........", "S.S.......", "..........", "..........", "..........",
-};
-// The other station hides the same fleet upside down.
+// The station places kValidFleet; the other station hides the same fleet
+// upside down.
 const BoardRows kPeerFleet = {
     "..........", "..........", "..........", "S.S.......", "..........",
     "SS.SS.S.S.", "..........", "SSS.SSS.SS", "..........", "SSSSS.SSSS",
@@ -296,7 +294,7 @@ class World {
     }
 
     void planPlacement() {
-        const std::vector<Cell> cells = shipCells(kStationFleet);
+        const std::vector<Cell> cells = shipCells(kValidFleet);
         // The 25th segment first goes where it joins two ships: the fleet is
         // refused and that segment taken back, then the right one goes down.
         placement_.assign(cells.begin(), cells.end() - 1);

@@ -19,7 +19,6 @@
 #include "game/lifecycle.h"
 #include "link/line.h"
 #include "platform/backends.h"
-#include "platform/settings.h"
 #include "screen/surfaces.h"
 
 namespace {
@@ -180,18 +179,11 @@ void writeRecord() {
     std::exit(1);
 }
 
-const char* environmentValue(const char* name) {
-    return std::getenv(name);
-}
-
 }  // namespace
 
 int main() {
-    platform::Settings settings;
     std::string error;
-    if (!platform::openTranscript(std::getenv("SALVO_TRANSCRIPT"), error)) refuse(error);
-    if (!platform::readSettings(environmentValue, settings, error)) refuse(error);
-    if (!platform::startPlatform(settings, error)) refuse(error);
+    if (!platform::startFromEnvironment(error)) refuse(error);
 
     Surfaces& s = surfaces();
     static TimedVideo video(s.video);

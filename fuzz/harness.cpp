@@ -7,6 +7,7 @@
 #include <utility>
 
 #include "link/port.h"
+#include "testing/player_keys.h"
 
 namespace {
 
@@ -76,10 +77,7 @@ bool isChatText(const std::string& text) {
 constexpr std::array<std::uint8_t, 8> kCommonCells = {
     CELL_WATER, CELL_SHIP, CELL_HIT, CELL_MISS, CELL_SPLASH, CELL_CURSOR, CELL_WATER, CELL_SHIP};
 
-// Placed fleets: the required fleet, before and during a battle.
-constexpr BoardRows kIntactFleet = {"SSSSS.SSSS", "..........", "SSS.SSS.SS", "..........",
-                                    "SS.SS.S.S.", "..........", "S.S.......", "..........",
-                                    "..........", ".........."};
+// Placed fleets: the required fleet (kValidFleet) during a battle.
 constexpr BoardRows kLastSegmentFleet = {"XXXXX.XXXX", "~~~~~~~~~~", "XXX~XXX~XX", "..........",
                                          "XX.XX.X.X.", "..........", "X.S.......", "..........",
                                          "..~.......", ".........."};
@@ -343,7 +341,7 @@ FleetState fleetStateFrom(std::uint8_t selector) {
 void fillFleet(Board& board, FleetState state) {
     switch (state) {
         case FleetState::Intact:
-            fillBoard(board, kIntactFleet);
+            fillBoard(board, kValidFleet);
             break;
         case FleetState::LastSegmentStanding:
             fillBoard(board, kLastSegmentFleet);

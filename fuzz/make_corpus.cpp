@@ -11,15 +11,16 @@
 #include <vector>
 
 #include "fuzz/harness.h"
+#include "testing/player_keys.h"
 
 namespace {
 
-const std::string kEnter = "\r";
-const std::string kEscape = "\x1B";
-const std::string kRight("\0M", 2);
-const std::string kDown("\0P", 2);
-const std::string kLeft("\0K", 2);
-const std::string kUp("\0H", 2);
+const std::string& kEnter = kEnterKey;
+const std::string& kEscape = kEscapeKey;
+const std::string& kRight = kRightKey;
+const std::string& kDown = kDownKey;
+const std::string& kLeft = kLeftKey;
+const std::string& kUp = kUpKey;
 
 // Board bytes are selectors of cell values, as fillBoardFrom reads them.
 constexpr char kWaterSelector = 0;
@@ -169,29 +170,11 @@ void dispatcherSeeds(CorpusWriter& out) {
                   script({lineEvent(plain("AFUN Afundou um barco de 1 canos."))}));
 }
 
-// The keys that place the required fleet from the top-left corner.
-std::string fleetKeys() {
-    const BoardRows fleet = {"SSSSS.SSSS", "..........", "SSS.SSS.SS", "..........", "SS.SS.S.S.",
-                             "..........", "S.S.......", "..........", "..........", ".........."};
-    std::string keys;
-    int x = 0;
-    int y = 0;
-    for (int row = 0; row < kBoardSize; ++row) {
-        for (int column = 0; column < kBoardSize; ++column) {
-            if (fleet[static_cast<std::size_t>(row)][column] != 'S') continue;
-            for (; x < column; ++x) keys += kRight;
-            for (; x > column; --x) keys += kLeft;
-            for (; y < row; ++y) keys += kDown;
-            keys += kEnter;
-        }
-    }
-    return keys;
-}
-
 void placementSeeds(CorpusWriter& out) {
     // options: bit 0 start from a prepared prefix, bit 1 of merged ships;
     // then how many segments the prefix places.
-    out.write("placement", "whole-fleet-typed", bytes({0, 0}) + script({keysEvent(fleetKeys())}));
+    out.write("placement", "whole-fleet-typed",
+              bytes({0, 0}) + script({keysEvent(placementKeys(kValidFleet))}));
     out.write("placement", "prefix-then-last-segment",
               bytes({1, 24}) + script({keysEvent(kLeft + kEnter)}));
     out.write(
@@ -418,8 +401,7 @@ std::string boardBytes(const BoardRows& rows) {
 }
 
 void boardSeeds(CorpusWriter& out) {
-    const BoardRows fleet = {"SSSSS.SSSS", "..........", "SSS.SSS.SS", "..........", "SS.SS.S.S.",
-                             "..........", "S.S.......", "..........", "..........", ".........."};
+    const BoardRows& fleet = kValidFleet;
     const BoardRows shapes = {"SS.S.SSS..", ".S.SS.S...", "..........", "XXo.S.....", "...SSS....",
                               "~...S..C..", ".S........", "SXS..SS.S.", ".S...SS...", ".........."};
     const BoardRows snake = {"SSSSSSSSSS", ".........S", "SSSSSSSSSS", "S.........", "SSSSSSSSSS",

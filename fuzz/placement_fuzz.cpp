@@ -6,14 +6,13 @@
 #include "fuzz/harness.h"
 #include "game/game_state.h"
 #include "game/phases.h"
+#include "testing/player_keys.h"
 
 namespace {
 
-// A start a few segments short of a full fleet, so that the fuzzer reaches
-// the fleet check and its refusal without having to find 25 placements.
-constexpr BoardRows kRequiredFleet = {"SSSSS.SSSS", "..........", "SSS.SSS.SS", "..........",
-                                      "SS.SS.S.S.", "..........", "S.S.......", "..........",
-                                      "..........", ".........."};
+// A start a few segments short of a full fleet (kValidFleet, or these
+// merged ships), so that the fuzzer reaches the fleet check and its refusal
+// without having to find 25 placements.
 constexpr BoardRows kMergedShips = {"SSSSSSSSSS", "..........", "SSS.SSS.SS", "..........",
                                     "SS.SS.S.S.", "..........", "..........", "..........",
                                     "..........", ".........."};
@@ -47,7 +46,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const int segments = input.byte() % 26;
     std::vector<Event> script;
     if ((options & 1) != 0) {
-        const BoardRows& fleet = (options & 2) != 0 ? kMergedShips : kRequiredFleet;
+        const BoardRows& fleet = (options & 2) != 0 ? kMergedShips : kValidFleet;
         script.push_back(keysEvent(placementPrefix(fleet, segments)));
     }
     for (Event& event : readScript(input)) script.push_back(std::move(event));

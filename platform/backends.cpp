@@ -241,4 +241,11 @@ void reportRefusedStart(int status) {
     transcriptExit(status);
 }
 
+bool startFromEnvironment(std::string& error) {
+    Settings settings;
+    const auto environmentValue = [](const char* name) -> const char* { return std::getenv(name); };
+    return openTranscript(std::getenv("SALVO_TRANSCRIPT"), error) &&
+           readSettings(environmentValue, settings, error) && startPlatform(settings, error);
+}
+
 }  // namespace platform

@@ -15,6 +15,11 @@ bool openTranscript(const char* path, std::string& error);
 // mode) and installs them. On failure returns false with the cause.
 bool startPlatform(const Settings& settings, std::string& error);
 
+// All of the above from the environment: the transcript first, so that even
+// a refused start is recorded, then the settings and the backends. On
+// failure returns false with the cause.
+bool startFromEnvironment(std::string& error);
+
 // Writes the transcript's exit line for a run refused before the game began.
 void reportRefusedStart(int status);
 

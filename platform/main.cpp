@@ -4,13 +4,8 @@
 
 #include "game/lifecycle.h"
 #include "platform/backends.h"
-#include "platform/settings.h"
 
 namespace {
-
-const char* environmentValue(const char* name) {
-    return std::getenv(name);
-}
 
 [[noreturn]] void refuse(const std::string& message) {
     std::fprintf(stderr, "salvo: %s\n", message.c_str());
@@ -22,11 +17,7 @@ const char* environmentValue(const char* name) {
 
 // The game takes no arguments; anything given is ignored.
 int main() {
-    platform::Settings settings;
     std::string error;
-    // The transcript comes first, so that even a refused start is recorded.
-    if (!platform::openTranscript(std::getenv("SALVO_TRANSCRIPT"), error)) refuse(error);
-    if (!platform::readSettings(environmentValue, settings, error)) refuse(error);
-    if (!platform::startPlatform(settings, error)) refuse(error);
+    if (!platform::startFromEnvironment(error)) refuse(error);
     runGame();
 }

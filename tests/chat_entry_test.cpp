@@ -19,6 +19,7 @@
 #include "testing/fakes.h"
 #include "testing/prompted_keyboard.h"
 #include "testing/test_cases.h"
+#include "tests/prompted_game_test.h"
 
 namespace {
 
@@ -26,17 +27,8 @@ constexpr int kLineX = 53;
 constexpr int kLineY = 470;
 constexpr int kGlyphPixels = 8;
 
-class ChatEntryTest : public ::testing::Test {
+class ChatEntryTest : public PromptedGameTest {
   protected:
-    FakeMachine machine;
-    PromptedKeyboard keys{machine.keyboard, machine.clock};
-
-    void SetUp() override {
-        machine.enterGraphics();
-        surfaces().keyboard = &keys;
-    }
-    void TearDown() override { resetTurnOrder(); }
-
     MemoryCableEnd& station() { return machine.cable.endA(); }
     // Runs `look` once the station waits for a key with the line read, then
     // types `typed`.

@@ -24,6 +24,7 @@
 #include "testing/fakes.h"
 #include "testing/prompted_keyboard.h"
 #include "testing/test_cases.h"
+#include "tests/prompted_game_test.h"
 
 namespace {
 
@@ -36,17 +37,12 @@ std::string bytes(std::initializer_list<int> values) {
     return out;
 }
 
-class DispatcherTest : public ::testing::Test {
+class DispatcherTest : public PromptedGameTest {
   protected:
-    FakeMachine machine;
-    PromptedKeyboard keys{machine.keyboard, machine.clock};
-
     void SetUp() override {
-        machine.enterGraphics();
-        surfaces().keyboard = &keys;
+        PromptedGameTest::SetUp();
         myTurn = 1;
     }
-    void TearDown() override { resetTurnOrder(); }
 
     // As if the other station had sent these bytes.
     void deliver(const std::string& wire) { station().deliver(wire); }

@@ -18,6 +18,7 @@
 #include "testing/fakes.h"
 #include "testing/prompted_keyboard.h"
 #include "testing/test_cases.h"
+#include "tests/prompted_game_test.h"
 
 namespace {
 
@@ -37,17 +38,12 @@ constexpr int kEnter = 13;
 const BoardRows kMixed = {"S.o~X.....", "..........", "....S.....", "...o......", "..........",
                           ".....~....", "..........", ".......X..", "..........", "S........S"};
 
-class SteeringTest : public ::testing::Test {
+class SteeringTest : public PromptedGameTest {
   protected:
-    FakeMachine machine;
-    PromptedKeyboard keys{machine.keyboard, machine.clock};
-
     void SetUp() override {
-        machine.enterGraphics();
-        surfaces().keyboard = &keys;
+        PromptedGameTest::SetUp();
         fillBoard(targetBoard, kMixed);
     }
-    void TearDown() override { resetTurnOrder(); }
 
     MemoryCableEnd& station() { return machine.cable.endA(); }
     void placeCursor(int x, int y) {
