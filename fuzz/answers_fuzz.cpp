@@ -43,7 +43,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
                 downloadBoard();
                 break;
             case Entry::StaleBytes:
-                discardStaleBytes();
+                catchUpWithLine(0);
                 settleLine(1000);
                 break;
         }

@@ -31,6 +31,8 @@ void checkResult(std::int8_t result, int shipsBefore, std::uint16_t shotsBefore,
             break;
         case kGotShot:
             fuzzCheck(shotIndex == shotsBefore + 1, "an answered shot was not counted");
+            fuzzCheck(turnPhase != TurnPhase::NotReceiving, "a shot out of turn was answered");
+            fuzzCheck(shotIndex <= kShotsPerTurn, "more than three shots in a half-turn");
             break;
         case kGotReady:
             fuzzCheck(myTurn == 0 && turnOrder.heardPeer, "a READY left the turn order unset");
@@ -63,6 +65,16 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     turnOrder.sent = (options & 0x04) != 0;
     turnOrder.heardPeer = (options & 0x08) != 0;
     myTurn = (options & 0x10) != 0 ? 1 : 0;
+    // Where the game stands for those flags: placing until our READY is
+    // out, then agreeing the order until we hear the other's, then
+    // shooting or receiving by whose turn it is.
+    if (!turnOrder.sent) {
+        turnPhase = TurnPhase::NotReceiving;
+    } else if (!turnOrder.heardPeer) {
+        turnPhase = TurnPhase::AgreeingOrder;
+    } else {
+        turnPhase = myTurn != 0 ? TurnPhase::NotReceiving : TurnPhase::Receiving;
+    }
     fillFleet(ownBoard, fleetStateFrom(static_cast<std::uint8_t>(options >> 5)));
     // What the other station has answered so far, any cell values at all.
     if ((options & 0x80) != 0) {

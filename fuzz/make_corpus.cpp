@@ -129,6 +129,8 @@ void framingSeeds(CorpusWriter& out) {
 void dispatcherSeeds(CorpusWriter& out) {
     // options: entry (0 poll, 1 until deadline, 2 act on buffer), bit 2 READY
     // sent, bit 3 READY heard, bit 4 our turn, bits 5-6 fleet, bit 7 board.
+    // Shots are answered once READY is sent, until it is heard, and then
+    // while it is not our turn.
     auto poll = [](int options, const std::string& line) {
         return bytes({options, 23, 50}) + script({lineEvent(line)});
     };
@@ -138,12 +140,16 @@ void dispatcherSeeds(CorpusWriter& out) {
     out.write("dispatcher", "poll-ready-before-ours", poll(0x00, plain("READY 1 5 0")));
     out.write("dispatcher", "poll-ready-wants-reply", poll(0x0C, plain("READY 2 5 0")));
     out.write("dispatcher", "poll-shot-while-undecided", poll(0x04, plain("TIROC6")));
-    out.write("dispatcher", "poll-last-segment-sunk", poll(0x20, plain("TIROC6")));
+    out.write("dispatcher", "poll-last-segment-sunk", poll(0x2C, plain("TIROC6")));
+    out.write("dispatcher", "poll-shot-while-placing", poll(0x00, plain("TIROC6")));
+    out.write("dispatcher", "poll-shot-while-aiming", poll(0x1C, plain("TIROC6")));
+    out.write("dispatcher", "poll-four-shots-while-receiving",
+              poll(0x0C, plain("TIROA0") + plain("TIROB0") + plain("TIROC0") + plain("TIROD0")));
     out.write("dispatcher", "until-deadline-quiet", bytes({0x01, 0, 3}) + script({quietEvent(10)}));
     out.write("dispatcher", "until-deadline-chat",
               bytes({0x01, 0, 40}) + script({quietEvent(2), lineEvent(plain("MENSAGE ola"))}));
     out.write("dispatcher", "poll-key-then-shot",
-              bytes({0x00, 0, 0}) + script({keysEvent("x"), lineEvent(plain("TIROB2"))}));
+              bytes({0x0C, 0, 0}) + script({keysEvent("x"), lineEvent(plain("TIROB2"))}));
     for (const char* text : {"TIRO", "TIROA", "PEEK", "COMP", "AFUN", "MENSAGE", "xxMENSAGE ab",
                              "READY 1 4294967295 1", "READY 1 99999999999 0"}) {
         const std::string buffered = text;

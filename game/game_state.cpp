@@ -9,6 +9,7 @@ std::uint16_t myTurn = 0;
 std::uint16_t shotIndex = 0;
 std::uint8_t peekUsed = 0;
 std::uint16_t portBase = 0;
+TurnPhase turnPhase = TurnPhase::NotReceiving;
 
 void resetGameState() {
     ownBoard = Board(40, 20);
@@ -18,4 +19,5 @@ void resetGameState() {
     shotIndex = 0;
     peekUsed = 0;
     portBase = 0;
+    turnPhase = TurnPhase::NotReceiving;
 }

@@ -16,5 +16,12 @@ extern std::uint16_t portBase;   // I/O base of the first serial port
 
 inline constexpr std::uint16_t kFirstSerialPort = 0x3F8;
 
+inline constexpr int kShotsPerTurn = 3;
+
+// Where the turn order stands, as far as shots from the other station go:
+// it may shoot only while we receive, or while we wait to agree who starts.
+enum class TurnPhase { NotReceiving, AgreeingOrder, Receiving };
+extern TurnPhase turnPhase;
+
 // Everything back to its state at program start (for tests).
 void resetGameState();

@@ -11,6 +11,9 @@
 namespace {
 
 constexpr int kEnter = 13;
+// More than a person types ahead; an input that never runs dry (a file, a
+// stuck repeater) is not typed-ahead keys and must not hold the station.
+constexpr int kFlushLimitKeys = 256;
 
 }  // namespace
 
@@ -22,7 +25,7 @@ void quitGame(int status) {
 }
 
 void flushKeyboard() {
-    while (kbhit()) getch();
+    for (int dropped = 0; dropped < kFlushLimitKeys && kbhit(); ++dropped) getch();
 }
 
 void waitForEnter() {

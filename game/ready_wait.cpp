@@ -3,6 +3,7 @@
 #include "game/game_state.h"
 #include "game/lifecycle.h"
 #include "game/phases.h"
+#include "link/answers.h"
 #include "link/dispatcher.h"
 #include "link/framing.h"
 #include "link/port.h"
@@ -24,19 +25,6 @@ constexpr int kChatKey = 'd';
 constexpr int kFirstResendMs = 1000;
 constexpr int kLongestResendMs = 8000;
 
-// Messages that reached us while the player was still busy placing are
-// acted on before we say whether we finished first.
-void actOnWaitingMessages() {
-    for (;;) {
-        // Keys the player typed ahead must not stop this: they are what kept
-        // the line unread.
-        const char first = receiveByte();
-        if (linkTimedOut != 0) return;
-        receiveMessageAfter(first);
-        actOnMessage();
-    }
-}
-
 std::uint32_t randomToken() {
     return surfaces().host->randomToken();
 }
@@ -44,11 +32,16 @@ std::uint32_t randomToken() {
 }  // namespace
 
 void exchangeReady() {
-    actOnWaitingMessages();
+    // Messages that reached us while the player was still busy placing are
+    // acted on before we say whether we finished first. Keys the player
+    // typed ahead must not stop this: they are what kept the line unread.
+    catchUpWithLine(kByteTimeoutMs);
     turnOrder.ourClaim = turnOrder.heardPeer ? Claim::FinishedSecond : Claim::FinishedFirst;
     turnOrder.ourToken = randomToken();
     shotIndex = 0;
     sendReady();
+    // From now on the other station may have decided that it starts.
+    turnPhase = TurnPhase::AgreeingOrder;
 
     if (decideOrder() == Order::Undecided) {
         showStatusText("Aguardar pelo adversario concluir a coloca\x87\x84o", 10, 300);
@@ -69,6 +62,7 @@ void exchangeReady() {
             }
         }
     }
+    turnPhase = TurnPhase::NotReceiving;
     receivingAlreadyBegun = turnOrder.peerShooting;
     if (!receivingAlreadyBegun) shotIndex = 0;
     myTurn = decideOrder() == Order::Shoot ? 1 : 0;

@@ -17,7 +17,6 @@ constexpr int kEscape = 27;
 constexpr int kChatKey = 'd';
 constexpr int kPeekKey = '*';
 constexpr int kShowPeekKey = '?';
-constexpr int kShotsPerTurn = 3;
 constexpr int kEndRounds = 3;  // some 15 s on a silent line
 
 int isShotNumber(std::uint8_t n) {
@@ -31,7 +30,7 @@ void shoot() {
     std::snprintf(shot, sizeof shot, "TIRO%c%c", 'A' + x, '0' + y);
     // Raw bytes left over on the line (a repeated peek answer) must not be
     // taken for this shot's answer.
-    discardStaleBytes();
+    catchUpWithLine(0);
     sendMessage(shot);
     const std::uint8_t answer = awaitCellByte();
     targetBoard.set(x, y, answer);
@@ -58,6 +57,7 @@ void shootingHalfTurn() {
 void receivingHalfTurn() {
     if (!receivingAlreadyBegun) shotIndex = 0;
     receivingAlreadyBegun = false;
+    turnPhase = TurnPhase::Receiving;
     while (shotIndex < kShotsPerTurn) {
         char status[32];
         std::snprintf(status, sizeof status, "A RECEBER o TIRO %d", shotIndex);
@@ -69,6 +69,7 @@ void receivingHalfTurn() {
             if (key == kEscape) giveUp();
         }
     }
+    turnPhase = TurnPhase::NotReceiving;
     myTurn = 1;
 }
 

@@ -36,9 +36,12 @@ std::uint8_t awaitCellByte() {
     }
 }
 
-void discardStaleBytes() {
+void catchUpWithLine(int pauseMs) {
+    ClockSurface& clock = *surfaces().clock;
+    const std::uint64_t stopAtMs = clock.nowMs() + static_cast<std::uint64_t>(kCatchUpLimitMs);
     std::uint8_t byte = 0;
-    while (surfaces().line->readByte(byte, 0, KeyWake::Ignore) == LineRead::Byte) {
+    while (clock.nowMs() < stopAtMs &&
+           surfaces().line->readByte(byte, pauseMs, KeyWake::Ignore) == LineRead::Byte) {
         if (byte >= 32 && byte != static_cast<std::uint8_t>(kAcknowledgement)) {
             receiveMessageAfter(static_cast<char>(byte));
             actOnMessage();

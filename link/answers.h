@@ -11,9 +11,12 @@ inline constexpr std::uint8_t kCellValueLimit = 16;
 // The next cell value on the line. Runs the wait guard while it waits.
 std::uint8_t awaitCellByte();
 
-// Acts on messages already waiting and drops stray raw bytes, without
-// waiting for more.
-void discardStaleBytes();
+// Acts on messages already waiting and drops stray raw bytes, until the
+// line has paused for `pauseMs` (0: nothing is waiting), or for no longer
+// than kCatchUpLimitMs: a line that never pauses must not hold the station,
+// which reads no key meanwhile.
+inline constexpr int kCatchUpLimitMs = 250;
+void catchUpWithLine(int pauseMs);
 
 // Drops stray raw bytes and acts on messages until the line has been quiet
 // for quietMs.

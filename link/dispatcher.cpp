@@ -94,6 +94,23 @@ void answerShot(const char* keyword) {
     sendMessage(report);
 }
 
+// A station that keeps to the turn order shoots only while we receive, or
+// while we agree who starts and it may have started, three times a
+// half-turn. Any other shot (a hostile station, or a frame repeated by a
+// damaged line) would splash a fleet being placed or sink one at will.
+bool shotAllowed() {
+    if (shotIndex >= kShotsPerTurn) return false;
+    switch (turnPhase) {
+        case TurnPhase::Receiving:
+            return true;
+        case TurnPhase::AgreeingOrder:
+            return decideOrder() != Order::Shoot;
+        case TurnPhase::NotReceiving:
+            break;
+    }
+    return false;
+}
+
 [[noreturn]] void endWithText(const char* text) {
     showStatusText(text, 10, 300);
     waitForEnter();
@@ -142,6 +159,7 @@ std::int8_t actOnMessage() {
     }
     if (char* keyword = std::strstr(rxBuffer, "PEEK")) answerPeek(keyword);
     if (char* keyword = std::strstr(rxBuffer, "TIRO")) {
+        if (!shotAllowed()) return kNothingToDo;
         // A shot while we still wait to agree who starts: the other
         // station has decided that it does.
         if (turnOrder.sent && decideOrder() == Order::Undecided) turnOrder.peerShooting = true;

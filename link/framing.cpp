@@ -1,9 +1,11 @@
 #include "link/framing.h"
 
+#include <algorithm>
 #include <cstring>
 
 #include "link/port.h"
 #include "screen/console.h"
+#include "screen/surfaces.h"
 
 char rxBuffer[256];
 
@@ -95,6 +97,8 @@ namespace {
 // Stores bytes from `position` on until an end mark, a time-out or `count`
 // bytes; `byte` is the first of them, already read.
 void receiveFrom(std::size_t position, std::uint16_t count, char byte) {
+    ClockSurface& clock = *surfaces().clock;
+    const std::uint64_t cutAtMs = clock.nowMs() + static_cast<std::uint64_t>(kFrameTimeLimitMs);
     while (count != 0) {
         rxBuffer[position] = byte;
         if (linkTimedOut != 0) break;
@@ -107,7 +111,15 @@ void receiveFrom(std::size_t position, std::uint16_t count, char byte) {
         }
         ++position;
         --count;
-        if (count != 0) byte = receiveFrameByte();
+        if (count == 0) break;
+        const std::uint64_t nowMs = clock.nowMs();
+        if (nowMs >= cutAtMs) {
+            linkTimedOut = kTimedOut;
+            break;
+        }
+        const auto leftMs = static_cast<int>(std::min<std::uint64_t>(
+            cutAtMs - nowMs, static_cast<std::uint64_t>(kFrameGapTimeoutMs)));
+        byte = receiveFrameByte(leftMs);
     }
     rxBuffer[position] = '\0';
 }

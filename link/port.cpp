@@ -32,8 +32,8 @@ char receiveByteOrKey(int timeoutMs) {
     return receive(KeyWake::Wake, timeoutMs);
 }
 
-char receiveFrameByte() {
-    return receive(KeyWake::Ignore, kFrameGapTimeoutMs);
+char receiveFrameByte(int timeoutMs) {
+    return receive(KeyWake::Ignore, timeoutMs);
 }
 
 char receiveByteWait() {

@@ -22,6 +22,12 @@ inline constexpr int kByteTimeoutMs = 20;
 // acted on; the wait for a first byte, which keys cut short, stays short.
 inline constexpr int kFrameGapTimeoutMs = 200;
 
+// How long a frame once begun may take as a whole before it counts as cut.
+// No key is looked at while a frame is read, so a line that trickles bytes
+// (a byte every 150 ms, each within the gap) must not hold the station for
+// the 51 s that 255 gaps allow; a real frame takes 66 ms at 38,400 baud.
+inline constexpr int kFrameTimeLimitMs = 300;
+
 inline constexpr std::uint8_t kTimedOut = 0xFF;
 
 // 0 when the last receive got a byte, 0xFF when it gave up.
@@ -33,8 +39,8 @@ char receiveByte();
 // waiting; `timeoutMs` is for a wait with nothing to do until a key or a
 // byte comes.
 char receiveByteOrKey(int timeoutMs = kByteTimeoutMs);
-// The next byte of a frame that has begun.
-char receiveFrameByte();
+// The next byte of a frame that has begun, waiting at most `timeoutMs`.
+char receiveFrameByte(int timeoutMs = kFrameGapTimeoutMs);
 // One byte, waiting without limit.
 char receiveByteWait();
 // Puts one byte on the line.

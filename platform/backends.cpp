@@ -41,7 +41,10 @@ class RealClock final : public ClockSurface {
 
 class FdKeyboard final : public KeyboardSurface {
   public:
-    bool keyWaiting() override { return keyboardByteWaiting(); }
+    // An ended input has a "key" too: reading it says that none will come,
+    // so a phase that only asks whether a key is waiting still sees the
+    // player leave.
+    bool keyWaiting() override { return keyboardByteWaiting() || keyboardEnded(); }
     int readKey() override {
         for (;;) {
             int byte = takeKeyboardByte();

@@ -132,7 +132,9 @@ WaitResult waitFor(int fd, short events, KeyWake keyWake, int timeoutMs) {
         timeoutMs < 0 ? 0 : monotonicMs() + static_cast<std::uint64_t>(timeoutMs);
     for (;;) {
         if (closing.load()) return WaitResult::Closing;
-        if (watchKeys && keyboardByteWaiting()) return WaitResult::KeyReady;
+        // An input that has ended wakes a key wait for good: the reader
+        // learns at once that no key will come, and the player has left.
+        if (watchKeys && (keyboardByteWaiting() || keyboardEnded())) return WaitResult::KeyReady;
 
         pollfd set[3];
         nfds_t count = 0;
@@ -167,7 +169,7 @@ WaitResult waitFor(int fd, short events, KeyWake keyWake, int timeoutMs) {
         if (fdSlot >= 0 && set[fdSlot].revents) return WaitResult::Ready;
         if (keySlot >= 0 && set[keySlot].revents) {
             fetchKeyboardByte();
-            if (lookahead >= 0) return WaitResult::KeyReady;
+            if (lookahead >= 0 || keyboardEnded()) return WaitResult::KeyReady;
         }
         if (ready == 0 && timeoutMs >= 0 && monotonicMs() >= deadline) return WaitResult::TimedOut;
     }

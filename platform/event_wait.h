@@ -31,7 +31,8 @@ bool keyboardEnded();        // the byte source has closed and nothing is left
 enum class WaitResult { Ready, KeyReady, TimedOut, Closing };
 
 // Waits until fd shows any of events (fd < 0: no fd), a key byte is
-// waiting (only with KeyWake::Wake), timeoutMs passes (negative: no limit),
+// waiting or the keyboard input has ended (only with KeyWake::Wake),
+// timeoutMs passes (negative: no limit),
 // or a close is requested. Screenshots asked for meanwhile are taken
 // without ending the wait.
 WaitResult waitFor(int fd, short events, KeyWake keyWake, int timeoutMs);

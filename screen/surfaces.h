@@ -23,7 +23,8 @@ class VideoSurface {
 class KeyboardSurface {
   public:
     virtual ~KeyboardSurface() = default;
-    // True when a key byte can be read without waiting.
+    // True when readKey would not wait: a key byte is there, or none will
+    // ever come.
     virtual bool keyWaiting() = 0;
     // The next key byte, waiting for it; -1 when none will ever come
     // (input ended) or the run has been asked to close.

@@ -160,6 +160,7 @@ TEST_F(ChatEntryTest, ChatArrivingWhileTypingIsLoggedAndTheTypedLineStillGoesWho
 }
 
 TEST_F(ChatEntryTest, ShotArrivingWhileTypingIsAnsweredAndTheLineGoesOn) {
+    turnPhase = TurnPhase::Receiving;  // a chat line typed while receiving
     station().deliver(plainFrame("TIROB2"));
     machine.keyboard.type("x");
     whenWaiting([] {}, "y\r");

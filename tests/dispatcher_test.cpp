@@ -22,6 +22,8 @@
 #include "screen/surfaces.h"
 #include "testing/board_rows.h"
 #include "testing/fakes.h"
+#include "testing/paced_line.h"
+#include "testing/player_keys.h"
 #include "testing/prompted_keyboard.h"
 #include "testing/test_cases.h"
 #include "tests/prompted_game_test.h"
@@ -42,6 +44,9 @@ class DispatcherTest : public PromptedGameTest {
     void SetUp() override {
         PromptedGameTest::SetUp();
         myTurn = 1;
+        // Shots are answered only while we receive; the tests of the
+        // other phases set their own.
+        turnPhase = TurnPhase::Receiving;
     }
 
     // As if the other station had sent these bytes.
@@ -363,6 +368,7 @@ TEST_F(DispatcherTest, SendReadySaysWhatWeKnowAndMarksItSent) {
 
 TEST_F(DispatcherTest, ShotBeforeTheOrderIsAgreedMeansThePeerShoots) {
     sendReady();
+    turnPhase = TurnPhase::AgreeingOrder;
     machine.takeSent();
     deliver(plainFrame("TIROA0"));
     EXPECT_EQ(pollRemote(), kGotShot);
@@ -373,6 +379,7 @@ TEST_F(DispatcherTest, ShotBeforeTheOrderIsAgreedMeansThePeerShoots) {
 TEST_F(DispatcherTest, ShotAfterTheOrderIsAgreedChangesNothingOfIt) {
     turnOrder.ourClaim = Claim::FinishedSecond;
     sendReady();
+    turnPhase = TurnPhase::AgreeingOrder;
     deliver(plainFrame("READY 1 5 1"));
     EXPECT_EQ(pollRemote(), kGotReady);
     deliver(plainFrame("TIROA0"));
@@ -380,11 +387,92 @@ TEST_F(DispatcherTest, ShotAfterTheOrderIsAgreedChangesNothingOfIt) {
     EXPECT_FALSE(turnOrder.peerShooting);
 }
 
-TEST_F(DispatcherTest, ShotBeforeWeSentOursLeavesTheOrderAlone) {
-    deliver(plainFrame("TIROA0"));
-    EXPECT_EQ(pollRemote(), kGotShot);
+// A station that keeps to the turn order never shoots at these moments; a
+// hostile one (or a frame a damaged line repeats) must not splash a fleet
+// being placed or sink one while we aim.
+struct ShotOutOfTurn {
+    const char* name;
+    TurnPhase phase;
+    Claim ourClaim;
+    const char* peerReady;  // acted on first; null: none
+    std::uint16_t shotsAnswered;
+};
+
+class DispatcherShotsOutOfTurn : public DispatcherTest,
+                                 public ::testing::WithParamInterface<ShotOutOfTurn> {};
+
+TEST_P(DispatcherShotsOutOfTurn, AreDroppedUnanswered) {
+    const ShotOutOfTurn& c = GetParam();
+    fillBoard(ownBoard, kValidFleet);
+    const auto before = boardRows(ownBoard);
+    turnPhase = c.phase;
+    turnOrder.ourClaim = c.ourClaim;
+    if (c.phase == TurnPhase::AgreeingOrder) {
+        sendReady();
+        machine.takeSent();
+    }
+    if (c.peerReady) {
+        deliver(plainFrame(c.peerReady));
+        EXPECT_EQ(pollRemote(), kGotReady);
+    }
+    shotIndex = c.shotsAnswered;
+    std::string hostile;
+    for (int x = 0; x < kBoardSize; ++x) {
+        for (int y = 0; y < kBoardSize; ++y) {
+            hostile += plainFrame(std::string("TIRO") + static_cast<char>('A' + x) +
+                                  static_cast<char>('0' + y));
+        }
+    }
+    deliver(hostile);
+    typeOnceLineIsRead("x");
+    EXPECT_EQ(pollRemote(), kKeyWaiting);
+    EXPECT_EQ(boardRows(ownBoard), before);
+    EXPECT_EQ(machine.takeSent(), "") << "no answer byte, no report";
+    EXPECT_EQ(shotIndex, c.shotsAnswered);
     EXPECT_FALSE(turnOrder.peerShooting);
+    EXPECT_TRUE(machine.speaker.calls.empty());
 }
+
+INSTANTIATE_TEST_SUITE_P(
+    Hostile, DispatcherShotsOutOfTurn,
+    ::testing::Values(
+        ShotOutOfTurn{"WhilePlacing", TurnPhase::NotReceiving, Claim::FinishedFirst, nullptr, 0},
+        ShotOutOfTurn{"WhileWeAim", TurnPhase::NotReceiving, Claim::FinishedFirst, nullptr, 1},
+        ShotOutOfTurn{"OnceWeKnowWeStart", TurnPhase::AgreeingOrder, Claim::FinishedFirst,
+                      "READY 2 5 1", 0},
+        ShotOutOfTurn{"AfterThreeThisHalfTurn", TurnPhase::Receiving, Claim::FinishedFirst, nullptr,
+                      3},
+        ShotOutOfTurn{"AfterThreeWhileAgreeing", TurnPhase::AgreeingOrder, Claim::FinishedFirst,
+                      nullptr, 3}),
+    CaseName{});
+
+// However the line trickles, the next look at the keyboard is never more
+// than one frame's time limit away.
+struct Trickle {
+    const char* name;
+    char byte;
+    int gapMs;
+};
+
+class DispatcherTrickle : public DispatcherTest, public ::testing::WithParamInterface<Trickle> {};
+
+TEST_P(DispatcherTrickle, NoticesAKeyWithinAFractionOfASecond) {
+    const Trickle& c = GetParam();
+    PacedLine line(machine, std::string(2000, c.byte), c.gapMs, 20);
+    surfaces().line = &line;
+    EXPECT_EQ(pollRemote(), kKeyWaiting);
+    ASSERT_NE(line.keyTypedAtMs, 0u);
+    EXPECT_LE(machine.clock.nowMs() - line.keyTypedAtMs,
+              static_cast<std::uint64_t>(kFrameTimeLimitMs));
+    surfaces().line = &station();
+}
+
+INSTANTIATE_TEST_SUITE_P(Lines, DispatcherTrickle,
+                         ::testing::Values(Trickle{"TextEvery10Ms", 'x', 10},
+                                           Trickle{"TextEvery150Ms", 'x', 150},
+                                           Trickle{"TextJustWithinTheGap", 'x', kFrameGapTimeoutMs},
+                                           Trickle{"SeparatorsEvery50Ms", '#', 50}),
+                         CaseName{});
 
 // --- the ends of a run ----------------------------------------------------
 

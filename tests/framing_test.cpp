@@ -30,6 +30,7 @@
 #include "platform/tcp_line.h"
 #include "platform/tty_line.h"
 #include "testing/fakes.h"
+#include "testing/paced_line.h"
 
 namespace {
 
@@ -437,40 +438,6 @@ TEST_F(Framing, AWaitingKeyEndsTheWaitForTheFirstByteAtOnce) {
     EXPECT_EQ(machine.keyboard.keys.size(), 1u) << "the key stays for its reader";
 }
 
-// Bytes that come one by one, `gapMs` apart (within a time-out), as from a
-// slow line; a key is typed when the byte at `keyAt` arrives.
-class PacedLine final : public LineSurface {
-  public:
-    PacedLine(FakeMachine& machine, std::string bytes, int gapMs, std::size_t keyAt)
-        : machine_(machine), bytes_(std::move(bytes)), gapMs_(gapMs), keyAt_(keyAt) {}
-
-    LineRead readByte(std::uint8_t& byte, int timeoutMs, KeyWake keyWake) override {
-        if (next_ >= bytes_.size()) {
-            machine_.clock.sleepMs(timeoutMs);
-            return LineRead::TimedOut;
-        }
-        // The key is there before the next byte is.
-        if (keyWake == KeyWake::Wake && machine_.keyboard.keyWaiting()) {
-            return LineRead::KeyWaiting;
-        }
-        machine_.clock.sleepMs(gapMs_);
-        if (next_ == keyAt_) machine_.keyboard.type("d");
-        byte = static_cast<std::uint8_t>(bytes_[next_++]);
-        return LineRead::Byte;
-    }
-    void writeBytes(const std::uint8_t*, std::size_t) override {}
-    void setup() override {}
-    bool lost() override { return false; }
-    void holdConnection() override {}
-
-  private:
-    FakeMachine& machine_;
-    std::string bytes_;
-    int gapMs_;
-    std::size_t next_ = 0;
-    std::size_t keyAt_;
-};
-
 TEST_F(Framing, AKeyArrivingInTheMiddleOfAFrameDoesNotCutIt) {
     const std::string frame = plainFrame("TIROD1");
     for (std::size_t keyAt : {std::size_t{0}, std::size_t{5}, frame.size() - 2}) {
@@ -484,6 +451,19 @@ TEST_F(Framing, AKeyArrivingInTheMiddleOfAFrameDoesNotCutIt) {
         EXPECT_EQ(machine.keyboard.keys.size(), 1u);
         surfaces().line = &station();
     }
+}
+
+TEST_F(Framing, ATrickleIsCutOnceTheFrameHasTakenItsTimeLimit) {
+    // Each byte comes within the gap a frame may pause, but no key is read
+    // while a frame is: it must not take the 51 s of 255 such gaps.
+    PacedLine line(machine, std::string(100, 'x'), 150, std::string::npos);
+    surfaces().line = &line;
+    restartClock();
+    receiveMessage(kReceiveCapacity, 250);
+    expectBufferHolds("xxx");
+    EXPECT_EQ(linkTimedOut, kTimedOut) << "the frame counts as cut";
+    EXPECT_EQ(elapsedMs(), 150u + kFrameTimeLimitMs) << "from its first byte on";
+    surfaces().line = &station();
 }
 
 // ---- real ends ----------------------------------------------------------

@@ -2,8 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <stdexcept>
+
 #include "screen/console.h"
 #include "screen/graphics.h"
+#include "screen/surfaces.h"
 #include "testing/fakes.h"
 
 namespace {
@@ -32,6 +35,25 @@ TEST_F(Lifecycle, FlushKeyboardDropsEveryWaitingKey) {
     machine.keyboard.type("abc\x1B");
     flushKeyboard();
     EXPECT_TRUE(machine.keyboard.keys.empty());
+}
+
+// Keys that never run dry, as from a file of zeros on standard input.
+class EndlessKeyboard final : public KeyboardSurface {
+  public:
+    bool keyWaiting() override { return true; }
+    int readKey() override {
+        if (++reads > kGiveUpAfter) throw std::runtime_error("the flush never ended");
+        return 0;
+    }
+    static constexpr int kGiveUpAfter = 1000000;
+    int reads = 0;
+};
+
+TEST_F(Lifecycle, FlushKeyboardEndsOnInputThatNeverRunsDry) {
+    EndlessKeyboard endless;
+    surfaces().keyboard = &endless;
+    EXPECT_NO_THROW(flushKeyboard());
+    EXPECT_GT(endless.reads, 0) << "what was waiting is still dropped";
 }
 
 TEST_F(Lifecycle, GiveUpShowsItsTextSendsEscAndWaitsForEnterOnly) {

@@ -119,15 +119,26 @@ TEST_F(Placement, AWrongFleetIsRefusedAtTheTwentyFifthSegmentAndRearranged) {
         << "the second Escape, at the prompt, gives up; the first only ended the pause";
 }
 
-TEST_F(Placement, AShotFromADamagedLineDoesNotSpoilTheFleet) {
-    // A shot that should never come before both READYs lands on water.
-    cable().deliver(plainFrame("TIROJ9"));
+TEST_F(Placement, ShotsBeforeTheGameAreDroppedAndDoNotSpoilTheFleet) {
+    // No station that keeps to the turn order shoots before both READYs:
+    // a hundred shots at every cell would leave no water to place on.
+    std::string hostile;
+    for (int x = 0; x < kBoardSize; ++x) {
+        for (int y = 0; y < kBoardSize; ++y) {
+            hostile += plainFrame(std::string("TIRO") + static_cast<char>('A' + x) +
+                                  static_cast<char>('0' + y));
+        }
+    }
+    cable().deliver(hostile);
     const std::string keys = placementKeys(kValidFleet);
     const std::size_t lastSegment = keys.rfind('\r', keys.size() - 2) + 1;
     machine.keyboard.type(keys.substr(0, lastSegment));
     machine.keyboard.typeWhenIdle(keys.substr(lastSegment));
     placeFleet();
-    EXPECT_EQ(ownBoard.get(9, 9), CELL_SPLASH);
+    Board expected(40, 20);
+    fillBoard(expected, kValidFleet);
+    EXPECT_EQ(boardRows(ownBoard), boardRows(expected));
+    EXPECT_EQ(machine.takeSent(), "") << "no shot is answered";
     EXPECT_FALSE(machine.transcript.has("status 10 300 BATOTA...jogo invalido...reposicione."));
 }
 

@@ -5,13 +5,16 @@
 #include "game/game_state.h"
 #include "game/lifecycle.h"
 #include "game/phases.h"
+#include "link/answers.h"
 #include "link/dispatcher.h"
 #include "link/framing.h"
+#include "link/port.h"
 #include "link/turn_order.h"
 #include "screen/console.h"
 #include "screen/graphics.h"
 #include "testing/board_rows.h"
 #include "testing/fakes.h"
+#include "testing/paced_line.h"
 #include "testing/player_keys.h"
 #include "testing/scripted_peer.h"
 
@@ -75,6 +78,17 @@ INSTANTIATE_TEST_SUITE_P(Cases, ReadyOrder,
                              OrderCase{"TieLostToTheirHigherToken", "READY 1 5001 0", false, 0,
                                        true}),
                          [](const auto& param) { return std::string(param.param.name); });
+
+TEST_F(ReadyExchange, ALineThatNeverPausesDoesNotHoldBackEscape) {
+    // Before our READY the messages that are waiting are read until the
+    // line pauses, and no key meanwhile: a byte every 10 ms never pauses.
+    PacedLine line(machine, std::string(100000, 'x'), 10, 0, kEscapeKey + kEnterKey);
+    surfaces().line = &line;
+    EXPECT_THROW(exchangeReady(), GameExit);
+    EXPECT_TRUE(machine.transcript.has("status 10 300 Desistiu de jogar...Prima tecla ENTER."));
+    EXPECT_LE(machine.clock.nowMs() - line.keyTypedAtMs,
+              static_cast<std::uint64_t>(kCatchUpLimitMs + kFrameTimeLimitMs));
+}
 
 TEST_F(ReadyExchange, OurReadyGoesAgainWhileTheOtherStationIsSilent) {
     peer.onText = [&](const std::string&) {

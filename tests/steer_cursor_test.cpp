@@ -261,7 +261,10 @@ TEST_F(SteeringTest, ChatArrivingWhileSteeringIsLoggedAndTheCursorStaysWhite) {
     EXPECT_EQ(targetBoard.get(5, 5), CELL_SPLASH);
 }
 
-TEST_F(SteeringTest, ShotArrivingWhileSteeringIsAnswered) {
+TEST_F(SteeringTest, ShotArrivingWhileSteeringIsAnsweredWhenWeReceive) {
+    // Steering serves the line in every phase; a shot is answered only where
+    // the other station may be shooting.
+    turnPhase = TurnPhase::Receiving;
     placeCursor(5, 5);
     fillBoard(ownBoard, kMixed);
     station().deliver(plainFrame("TIROA0"));

@@ -115,6 +115,21 @@ TEST_F(Turns, ReceivingHalfTurnCountsTheShotsAnswered) {
     EXPECT_EQ(ownBoard.get(1, 1), CELL_SPLASH);
 }
 
+TEST_F(Turns, AHalfTurnAnswersThreeShotsAndNoMore) {
+    // Ten shots at row B, open water in our fleet: a station that keeps
+    // to the turn order sends three, so the rest are dropped, during our
+    // own shots too.
+    myTurn = 0;
+    for (int x = 0; x < kBoardSize; ++x)
+        peer.send(std::string("TIRO") + static_cast<char>('A' + x) + "1");
+    thenGiveUp();
+    EXPECT_THROW(playTurns(), GameExit);
+    EXPECT_TRUE(machine.transcript.has("status 10 300 ENVIAR TIRO 0"));
+    for (int x = 0; x < kBoardSize; ++x) {
+        EXPECT_EQ(ownBoard.get(x, 1), x < 3 ? CELL_SPLASH : CELL_WATER) << "column " << x;
+    }
+}
+
 TEST_F(Turns, AFleetWithNoIntactSegmentLosesAndSendsEnd) {
     fillBoard(ownBoard, {"XXXXX.....", "..........", "..........", "..........", "..........",
                          "..........", "..........", "..........", "..........", ".........."});

@@ -1,9 +1,10 @@
 """Every way out of a game: giving up in each phase, on either side, and a
 partner that vanishes."""
 
+import time
 import unittest
 
-from station import ENTER, ESCAPE, FLEET, Game
+from station import ENTER, ESCAPE, FLEET, Game, Station, free_port, workdir
 
 GAVE_UP = r"^status 10 300 Desistiu de jogar\.\.\.Prima tecla ENTER\.$"
 OTHER_GAVE_UP = r"^status 10 300 O outro jogador desistiu\.\.\.prima ENTER$"
@@ -66,6 +67,39 @@ class GivingUp(unittest.TestCase):
                         station.type(ENTER)
                         self.assertEqual(station.finish(), 0)
                         self.assertEqual(station.lines()[-1], "exit 0")
+
+
+def end_input(station):
+    station.process.stdin.close()
+
+
+class InputEnds(unittest.TestCase):
+    """The end of standard input is the player leaving, in every phase,
+    also in those that only ask whether a key is waiting."""
+
+    def test_alone_while_synchronising(self):
+        folder = workdir()
+        station = Station("alone", "tcp-listen:127.0.0.1:%d" % free_port(), folder)
+        self.addCleanup(station.kill)
+        station.expect(r"^status 10 200 A SINCRONIZAR")
+        end_input(station)
+        self.assertEqual(station.finish(timeout=10), 0)
+        self.assertEqual(station.lines()[-1], "exit 0")
+
+    def test_each_phase_either_side(self):
+        for phase, reach in PHASES:
+            for leaver_is_attacker in (True, False):
+                with self.subTest(phase=phase, attacker_leaves=leaver_is_attacker):
+                    game = Game(self)
+                    attacker, defender = reach(game)
+                    leaver, other = (attacker, defender) if leaver_is_attacker else (defender, attacker)
+                    time.sleep(0.15)
+                    end_input(leaver)
+                    self.assertEqual(leaver.finish(timeout=10), 0)
+                    self.assertEqual(leaver.lines()[-1], "exit 0")
+                    other.expect(OTHER_GAVE_UP)
+                    other.type(ENTER)
+                    self.assertEqual(other.finish(), 0)
 
 
 class PartnerVanishes(unittest.TestCase):

@@ -80,6 +80,19 @@ class Alone(unittest.TestCase):
         self.assertEqual(station.lines()[-1], "exit 0")
 
 
+    def test_endless_input_does_not_hold_back_the_first_screen(self):
+        # Typed-ahead keys are dropped at start-up; an input that never runs
+        # dry is not typed ahead.
+        folder = workdir()
+        with open("/dev/zero", "rb") as zeros:
+            station = Station("zeros", "tcp-listen:127.0.0.1:%d" % free_port(), folder,
+                              stdin=zeros)
+            self.addCleanup(station.kill)
+            station.expect(r"^status 10 200 A SINCRONIZAR", timeout=10)
+            station.process.terminate()
+            self.assertEqual(station.finish(), 0)
+
+
 class RefusedStart(unittest.TestCase):
     def test_malformed_port_is_refused_with_status_one(self):
         folder = workdir()
