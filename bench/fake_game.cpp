@@ -13,12 +13,12 @@
 #include "bench/heap_count.h"
 #include "board/board.h"
 #include "game/lifecycle.h"
+#include "game/turn_order.h"
 #include "link/line.h"
-#include "link/memory_cable.h"
 #include "link/port.h"
-#include "link/turn_order.h"
 #include "testing/board_rows.h"
 #include "testing/fakes.h"
+#include "testing/memory_cable.h"
 #include "testing/player_keys.h"
 
 namespace {
@@ -452,8 +452,8 @@ class World {
         }
         sendAfter(0, std::string(1, static_cast<char>(result)));
         if (result == CELL_SHIP) {
-            const bool intact = peerBoard_.walkShip(x, y, 2) != 0;
-            const char size = static_cast<char>('0' + peerBoard_.walkShip(x, y, 0));
+            const bool intact = peerBoard_.walkShip(x, y, WalkMode::IntactSegments) != 0;
+            const char size = static_cast<char>('0' + peerBoard_.walkShip(x, y, WalkMode::Size));
             const std::string report =
                 intact ? std::string("COMP Acertou num barco de ") + size + " canos."
                        : std::string("AFUN Afundou um barco de ") + size + " canos.";

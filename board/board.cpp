@@ -20,11 +20,11 @@ void Board::set(int x, int y, std::uint8_t value) {
     cells[x * kBoardSize + y] = value;
 }
 
-int Board::contains(std::uint8_t value) const {
+bool Board::contains(std::uint8_t value) const {
     for (std::uint8_t cell : cells) {
-        if (cell == value) return 1;
+        if (cell == value) return true;
     }
-    return 0;
+    return false;
 }
 
 void Board::drawCell(int x, int y, std::uint8_t value) const {

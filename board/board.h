@@ -10,6 +10,14 @@ inline constexpr std::uint8_t CELL_SPLASH = 14;
 inline constexpr std::uint8_t CELL_CURSOR = 15;
 
 inline constexpr int kBoardSize = 10;
+
+// What the ship walk does at each cell of the ship it walks.
+enum class WalkMode : int {
+    Size = 0,              // counts it: the ship's size
+    Clear = 1,             // turns it to water and counts it
+    IntactSegments = 2,    // counts it if not yet hit
+    MarkSurroundings = 3,  // marks the untried water around it as known
+};
 inline constexpr int kCellPitch = 25;
 
 // Ten by ten cells, stored column by column: cell (x, y) at x * 10 + y.
@@ -24,16 +32,14 @@ struct Board {
 
     std::uint8_t get(int x, int y) const;
     void set(int x, int y, std::uint8_t value);
-    int contains(std::uint8_t value) const;
+    bool contains(std::uint8_t value) const;
     std::uint8_t cursorX() const { return static_cast<std::uint8_t>(curX); }
     std::uint8_t cursorY() const { return static_cast<std::uint8_t>(curY); }
     void draw() const;
     void drawCell(int x, int y, std::uint8_t value) const;
 
-    // The keyboard loop over this board; returns the deciding key.
-    std::uint8_t steerCursor();
     // Walks the ship (side-connected non-water group) holding (x, y).
-    std::uint8_t walkShip(int x, int y, int mode);
+    std::uint8_t walkShip(int x, int y, WalkMode mode);
     // Marks untried water around (x, y) as known water.
     void markSurroundings(int x, int y);
 };

@@ -1,8 +1,5 @@
 #include "board/fleet_check.h"
 
-#include "board/board.h"
-#include "game/game_state.h"
-
 namespace {
 
 constexpr int kLargestShip = 5;
@@ -10,11 +7,11 @@ constexpr std::uint8_t kShipsOfSize[kLargestShip + 1] = {0, 4, 3, 2, 1, 1};
 
 }  // namespace
 
-int checkFleet() {
+FleetCheck checkFleet(const Board& fleet) {
     Board scratch(350, 20);
     scratch.draw();
     for (int x = 0; x < kBoardSize; ++x) {
-        for (int y = 0; y < kBoardSize; ++y) scratch.set(x, y, ownBoard.get(x, y));
+        for (int y = 0; y < kBoardSize; ++y) scratch.set(x, y, fleet.get(x, y));
     }
     scratch.draw();
 
@@ -27,7 +24,7 @@ int checkFleet() {
             // would spoil every fleet.
             const std::uint8_t cell = scratch.get(x, y);
             if (cell == CELL_WATER || cell == CELL_SPLASH || cell == CELL_MISS) continue;
-            const int size = scratch.walkShip(x, y, 1);
+            const int size = scratch.walkShip(x, y, WalkMode::Clear);
             scratch.draw();
             if (size >= 1 && size <= kLargestShip) {
                 ++counted[size];
@@ -36,9 +33,9 @@ int checkFleet() {
             }
         }
     }
-    if (oddSize) return 1;
+    if (oddSize) return FleetCheck::Invalid;
     for (int size = 1; size <= kLargestShip; ++size) {
-        if (counted[size] != kShipsOfSize[size]) return 1;
+        if (counted[size] != kShipsOfSize[size]) return FleetCheck::Invalid;
     }
-    return 0;
+    return FleetCheck::Valid;
 }

@@ -1,6 +1,9 @@
 #pragma once
+#include "board/board.h"
 
-// 0 when ownBoard holds four ships of one segment, three of two, two of
-// three, one of four and one of five; 1 otherwise. Shows its work over the
-// target board's place and leaves ownBoard as it was.
-int checkFleet();
+enum class FleetCheck { Valid = 0, Invalid = 1 };
+
+// Valid when `fleet` holds four ships of one segment, three of two, two of
+// three, one of four and one of five. Shows its work over the target
+// board's place and leaves `fleet` as it was.
+FleetCheck checkFleet(const Board& fleet);

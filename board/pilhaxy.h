@@ -15,11 +15,13 @@ struct PILHAXY {
     void pop() {
         if (count > 0) --count;
     }
-    int isEmpty() const { return count == 0 ? 1 : 0; }
+    bool isEmpty() const { return count == 0; }
     int topX() const { return (entries[count - 1] >> 8) & 0xFF; }
     int topY() const { return entries[count - 1] & 0xFF; }
 };
 
-// Shows the overflow, serves the line once, tells the other station and
-// ends the run.
-[[noreturn]] void reportStackOverflow(int x, int y);
+// What happens when a walk's stack is full and (x, y) would not fit: the
+// game shows the overflow and ends the run there. Should the handler
+// return, or none be installed, the push is refused and the walk goes on.
+using StackOverflowHandler = void (*)(int x, int y);
+void setStackOverflowHandler(StackOverflowHandler handler);

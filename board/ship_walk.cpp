@@ -1,46 +1,30 @@
-#include <cstdio>
-
 #include "board/board.h"
 #include "board/pilhaxy.h"
-#include "game/lifecycle.h"
-#include "link/dispatcher.h"
-#include "link/framing.h"
-#include "screen/status_box.h"
 
 // The eight neighbours as (dx, dy) pairs, ended by a dx of 2.
 extern const std::int16_t neighbourOffsets[];
 const std::int16_t neighbourOffsets[] = {-1, -1, -1, 0, -1, 1, 0, -1, 0, 1, 1, -1, 1, 0, 1, 1, 2};
 
+namespace {
+
+StackOverflowHandler stackOverflowHandler = nullptr;
+
+}  // namespace
+
+void setStackOverflowHandler(StackOverflowHandler handler) {
+    stackOverflowHandler = handler;
+}
+
 void PILHAXY::push(int x, int y) {
-    if (count >= kCapacity) reportStackOverflow(x, y);
+    if (count >= kCapacity) {
+        if (stackOverflowHandler) stackOverflowHandler(x, y);
+        return;
+    }
     entries[count] = static_cast<std::int16_t>(x * 256 + y);
     ++count;
 }
 
-void reportStackOverflow(int x, int y) {
-    // A peer that keeps sending sinking reports while this path serves the
-    // line could otherwise nest overflows without end.
-    static bool reporting = false;
-    const bool outermost = !reporting;
-    // The mark belongs to this report only: when the end of the run is
-    // unwound rather than final, the next overflow must serve the line again.
-    struct ReportInProgress {
-        bool owner;
-        ~ReportInProgress() {
-            if (owner) reporting = false;
-        }
-    } inProgress{outermost};
-    reporting = true;
-
-    std::snprintf(rxBuffer, sizeof rxBuffer, "PILHAXY:Stack overflow ao empilhar x: %d y: %d !", x,
-                  y);
-    showStatus(rxBuffer, 10, 10);
-    if (outermost) pollRemote();
-    sendMessage("COMP  Erro de Stack no outro computador. finalize.");
-    quitGame(0);
-}
-
-std::uint8_t Board::walkShip(int x, int y, int mode) {
+std::uint8_t Board::walkShip(int x, int y, WalkMode mode) {
     if (!onBoard(x, y)) return 0;
     std::uint8_t work[kBoardSize * kBoardSize];
     for (int i = 0; i < kBoardSize * kBoardSize; ++i) {
@@ -58,20 +42,18 @@ std::uint8_t Board::walkShip(int x, int y, int mode) {
         const std::uint8_t value = at(cx, cy);
         at(cx, cy) = CELL_WATER;
         switch (mode) {
-            case 0:
+            case WalkMode::Size:
                 ++count;
                 break;
-            case 1:
+            case WalkMode::Clear:
                 set(cx, cy, CELL_WATER);
                 ++count;
                 break;
-            case 2:
+            case WalkMode::IntactSegments:
                 if (value == CELL_SHIP) ++count;
                 break;
-            case 3:
+            case WalkMode::MarkSurroundings:
                 markSurroundings(cx, cy);
-                break;
-            default:
                 break;
         }
     };

@@ -6,9 +6,9 @@
 #include <string>
 
 #include "fuzz/harness.h"
+#include "game/answers.h"
 #include "game/game_state.h"
 #include "game/phases.h"
-#include "link/answers.h"
 
 namespace {
 

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "fuzz/harness.h"
+#include "game/chat_message.h"
 #include "game/game_state.h"
 #include "screen/chat_entry.h"
 #include "screen/message_panel.h"

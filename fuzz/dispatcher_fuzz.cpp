@@ -8,10 +8,10 @@
 #include <string>
 
 #include "fuzz/harness.h"
+#include "game/dispatcher.h"
 #include "game/game_state.h"
-#include "link/dispatcher.h"
+#include "game/turn_order.h"
 #include "link/framing.h"
-#include "link/turn_order.h"
 #include "screen/console.h"
 
 namespace {
@@ -24,31 +24,32 @@ bool isOwnBoardCell(std::uint8_t cell) {
     return cell == CELL_WATER || cell == CELL_SHIP || cell == CELL_HIT || cell == CELL_SPLASH;
 }
 
-void checkResult(std::int8_t result, int shipsBefore, std::uint16_t shotsBefore, Entry entry) {
+void checkResult(PollResult result, int shipsBefore, std::uint16_t shotsBefore, Entry entry) {
     switch (result) {
-        case kKeyWaiting:
+        case PollResult::KeyWaiting:
             fuzzCheck(kbhit() != 0, "a poll said a key was waiting when none was");
             break;
-        case kGotShot:
+        case PollResult::GotShot:
             fuzzCheck(shotIndex == shotsBefore + 1, "an answered shot was not counted");
             fuzzCheck(turnPhase != TurnPhase::NotReceiving, "a shot out of turn was answered");
             fuzzCheck(shotIndex <= kShotsPerTurn, "more than three shots in a half-turn");
             break;
-        case kGotReady:
+        case PollResult::GotReady:
             fuzzCheck(myTurn == 0 && turnOrder.heardPeer, "a READY left the turn order unset");
             break;
-        case kGotChat:
-        case kGotHitReport:
-        case kGotSunkReport:
+        case PollResult::GotChat:
+        case PollResult::GotHitReport:
+        case PollResult::GotSunkReport:
             break;
-        case kDeadlinePassed:
+        case PollResult::DeadlinePassed:
             fuzzCheck(entry == Entry::ServeUntilDeadline, "a deadline passed with none set");
             break;
-        case kNothingToDo:
+        case PollResult::NothingToDo:
             fuzzCheck(entry == Entry::ActOnBuffer, "a poll returned with nothing done");
             break;
         default:
-            fuzzFailure("the dispatcher returned an unknown code", std::to_string(result));
+            fuzzFailure("the dispatcher returned an unknown code",
+                        std::to_string(static_cast<int>(result)));
     }
     fuzzCheck(std::all_of(std::begin(ownBoard.cells), std::end(ownBoard.cells), isOwnBoardCell),
               "a shot left a value on our board that no shot makes");
@@ -103,11 +104,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         for (int poll = 0; poll < kMostPolls; ++poll) {
             const int ships = countCells(ownBoard, CELL_SHIP);
             const std::uint16_t shots = shotIndex;
-            const std::int8_t result =
+            const PollResult result =
                 entry == Entry::Poll ? pollRemote() : serveLineUntil(deadlineMs);
             checkResult(result, ships, shots, entry);
-            if (result == kKeyWaiting) getch();
-            if (result == kDeadlinePassed) return;
+            if (result == PollResult::KeyWaiting) getch();
+            if (result == PollResult::DeadlinePassed) return;
         }
     });
     sentTexts(station.takeSent());

@@ -29,8 +29,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     FuzzStation station;
     fillBoardFrom(ownBoard, input);
     const Board before = ownBoard;
-    int result = -1;
-    const FuzzStation::Ending ending = station.run({}, [&result] { result = checkFleet(); });
+    FleetCheck result = FleetCheck::Invalid;
+    const FuzzStation::Ending ending =
+        station.run({}, [&result] { result = checkFleet(ownBoard); });
     std::string cells;
     // Appended piecewise: GCC 12 warns falsely (-Wrestrict) on " " + string.
     for (std::uint8_t cell : before.cells) {
@@ -45,7 +46,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
                   "the fleet check overflowed on ships that fit the walk", cells);
         return 0;
     }
-    fuzzCheck(result == (isRequiredFleet(before) ? 0 : 1), "the fleet check judged the fleet wrong",
-              cells);
+    fuzzCheck(result == (isRequiredFleet(before) ? FleetCheck::Valid : FleetCheck::Invalid),
+              "the fleet check judged the fleet wrong", cells);
     return 0;
 }

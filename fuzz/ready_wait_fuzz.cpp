@@ -7,7 +7,7 @@
 #include "fuzz/harness.h"
 #include "game/game_state.h"
 #include "game/phases.h"
-#include "link/turn_order.h"
+#include "game/turn_order.h"
 
 namespace {
 

@@ -39,7 +39,7 @@ void checkWalk(const Board& before, int x, int y, int mode, FuzzStation& station
     Board board = before;
     std::uint8_t result = 0;
     const FuzzStation::Ending ending =
-        station.run({}, [&] { result = board.walkShip(x, y, mode); });
+        station.run({}, [&] { result = board.walkShip(x, y, static_cast<WalkMode>(mode)); });
     const std::vector<int> group = groupAt(before, x, y);
     const std::string detail = describe(before, x, y, mode);
     sentTexts(station.takeSent());

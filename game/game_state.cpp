@@ -8,7 +8,6 @@ Board peekBoard(40, 20);
 std::uint16_t myTurn = 0;
 std::uint16_t shotIndex = 0;
 std::uint8_t peekUsed = 0;
-std::uint16_t portBase = 0;
 TurnPhase turnPhase = TurnPhase::NotReceiving;
 
 void resetGameState() {
@@ -18,6 +17,5 @@ void resetGameState() {
     myTurn = 0;
     shotIndex = 0;
     peekUsed = 0;
-    portBase = 0;
     turnPhase = TurnPhase::NotReceiving;
 }

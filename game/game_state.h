@@ -12,9 +12,6 @@ extern Board peekBoard;    // the downloaded copy of the opponent's board
 extern std::uint16_t myTurn;     // non-zero while our next half-turn shoots
 extern std::uint16_t shotIndex;  // shots made or answered in this half-turn
 extern std::uint8_t peekUsed;    // the board peek has been used in this run
-extern std::uint16_t portBase;   // I/O base of the first serial port
-
-inline constexpr std::uint16_t kFirstSerialPort = 0x3F8;
 
 inline constexpr int kShotsPerTurn = 3;
 

@@ -1,6 +1,9 @@
 #include "game/lifecycle.h"
 
+#include "board/pilhaxy.h"
+#include "game/dispatcher.h"
 #include "game/game_state.h"
+#include "game/phases.h"
 #include "link/framing.h"
 #include "screen/console.h"
 #include "screen/graphics.h"
@@ -16,6 +19,13 @@ constexpr int kEnter = 13;
 constexpr int kFlushLimitKeys = 256;
 
 }  // namespace
+
+void installGameHandlers() {
+    setCloseHandler(leaveAtOnce);
+    setWaitGuard(guardUnboundedWait);
+    setKeyWait(serveLineUntilKey);
+    setStackOverflowHandler(reportStackOverflow);
+}
 
 void quitGame(int status) {
     closegraph();

@@ -11,6 +11,12 @@ void flushKeyboard();
 [[noreturn]] void leaveAtOnce();
 // The cable to the other station is gone: says so, waits for Enter, ends.
 [[noreturn]] void endForLostLink();
+// The ship walk's stack is full: shows it, serves the line once, tells the
+// other station and ends the run.
+[[noreturn]] void reportStackOverflow(int x, int y);
+// Puts the game's ways out and its service of the line into the waits of
+// the layers below: closing, unbounded waits, key waits, the ship walk.
+void installGameHandlers();
 // Waits for Enter, dropping every other key; the line is not read.
 void waitForEnter();
 // The main routine: one game from start to end.

@@ -1,17 +1,15 @@
 #include "game/game_state.h"
 #include "game/lifecycle.h"
 #include "game/phases.h"
+#include "game/synchronise.h"
 #include "link/framing.h"
-#include "link/synchronise.h"
 #include "screen/console.h"
 #include "screen/graphics.h"
 #include "screen/message_panel.h"
 #include "screen/status_box.h"
 
 void runGame() {
-    setCloseHandler(leaveAtOnce);
-    setWaitGuard(guardUnboundedWait);
-    portBase = kFirstSerialPort;
+    installGameHandlers();
     nosound();
     clearMessageLog();
     flushKeyboard();

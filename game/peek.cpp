@@ -1,8 +1,8 @@
 #include <cstdio>
 
+#include "game/answers.h"
 #include "game/game_state.h"
 #include "game/phases.h"
-#include "link/answers.h"
 #include "screen/status_box.h"
 
 namespace {

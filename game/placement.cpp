@@ -1,10 +1,11 @@
 #include <cstdio>
 
 #include "board/fleet_check.h"
+#include "game/dispatcher.h"
 #include "game/game_state.h"
 #include "game/lifecycle.h"
 #include "game/phases.h"
-#include "link/dispatcher.h"
+#include "game/steer_cursor.h"
 #include "link/framing.h"
 #include "screen/console.h"
 #include "screen/status_box.h"
@@ -33,7 +34,7 @@ void placeFleet() {
     while (placed < kSegments) {
         std::snprintf(rxBuffer, sizeof rxBuffer, "POSICIONE O CANO <%d> de 25.", placed + 1);
         showStatus(rxBuffer, 50, 300);
-        int key = ownBoard.steerCursor();
+        int key = steerCursor(ownBoard);
         const int x = ownBoard.cursorX();
         const int y = ownBoard.cursorY();
         std::uint8_t cell = ownBoard.get(x, y);
@@ -44,7 +45,7 @@ void placeFleet() {
                 tone(800, 100);
                 nosound();
                 ++placed;
-                if (placed == kSegments && checkFleet() != 0) {
+                if (placed == kSegments && checkFleet(ownBoard) != FleetCheck::Valid) {
                     showStatusText("BATOTA...jogo invalido...reposicione.", 10, 300);
                     pollRemote();
                     flushKeyboard();

@@ -1,14 +1,14 @@
 #include <algorithm>
 
+#include "game/answers.h"
+#include "game/chat_message.h"
+#include "game/dispatcher.h"
 #include "game/game_state.h"
 #include "game/lifecycle.h"
 #include "game/phases.h"
-#include "link/answers.h"
-#include "link/dispatcher.h"
+#include "game/turn_order.h"
 #include "link/framing.h"
 #include "link/port.h"
-#include "link/turn_order.h"
-#include "screen/chat_entry.h"
 #include "screen/console.h"
 #include "screen/status_box.h"
 #include "screen/surfaces.h"
@@ -49,8 +49,8 @@ void exchangeReady() {
         int resendMs = kFirstResendMs;
         std::uint64_t resendAt = clock.nowMs() + static_cast<std::uint64_t>(resendMs);
         while (decideOrder() == Order::Undecided) {
-            const std::int8_t result = serveLineUntil(resendAt);
-            if (result == kKeyWaiting) {
+            const PollResult result = serveLineUntil(resendAt);
+            if (result == PollResult::KeyWaiting) {
                 const int key = getch();
                 if (key == kChatKey) composeMessage();
                 if (key == kEscape) giveUp();

@@ -1,12 +1,13 @@
 #include <cstdio>
 
+#include "game/answers.h"
+#include "game/chat_message.h"
+#include "game/dispatcher.h"
 #include "game/game_state.h"
 #include "game/lifecycle.h"
 #include "game/phases.h"
-#include "link/answers.h"
-#include "link/dispatcher.h"
+#include "game/steer_cursor.h"
 #include "link/framing.h"
-#include "screen/chat_entry.h"
 #include "screen/console.h"
 #include "screen/status_box.h"
 
@@ -19,8 +20,8 @@ constexpr int kPeekKey = '*';
 constexpr int kShowPeekKey = '?';
 constexpr int kEndRounds = 3;  // some 15 s on a silent line
 
-int isShotNumber(std::uint8_t n) {
-    return shotIndex == n ? 1 : 0;
+bool isShotNumber(std::uint8_t n) {
+    return shotIndex == n;
 }
 
 void shoot() {
@@ -45,7 +46,7 @@ void shootingHalfTurn() {
         std::snprintf(status, sizeof status, "ENVIAR TIRO %d", shotIndex);
         showStatus(status, 10, 300);
         flushKeyboard();
-        const int key = targetBoard.steerCursor();
+        const int key = steerCursor(targetBoard);
         if (key == kEscape) giveUp();
         if (key == kPeekKey && isShotNumber(2) && peekUsed == 0) downloadBoard();
         if (key == kShowPeekKey && peekUsed != 0) peekBoard.draw();
@@ -62,8 +63,7 @@ void receivingHalfTurn() {
         char status[32];
         std::snprintf(status, sizeof status, "A RECEBER o TIRO %d", shotIndex);
         showStatus(status, 10, 300);
-        const std::uint8_t result = static_cast<std::uint8_t>(pollRemote());
-        if (result == 0) {
+        if (pollRemote() == PollResult::KeyWaiting) {
             const int key = getch();
             if (key == kChatKey) composeMessage();
             if (key == kEscape) giveUp();

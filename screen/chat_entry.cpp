@@ -2,8 +2,6 @@
 
 #include <cstring>
 
-#include "link/dispatcher.h"
-#include "link/framing.h"
 #include "screen/console.h"
 #include "screen/graphics.h"
 #include "screen/message_panel.h"
@@ -13,7 +11,6 @@ namespace {
 constexpr int kEnter = 13;
 constexpr int kBackspace = 8;
 constexpr char kBlock[] = "\xDB";
-constexpr char kChatKeyword[] = "MENSAGE ";
 
 // The framing's reserved bytes would end or confuse the frame.
 bool reserved(int key) {
@@ -43,20 +40,9 @@ void editLine(int x, int y, char* buffer) {
             buffer[--end] = '\0';
         }
         drawLine(x, y, buffer, 10, 4);
-        while (pollRemote() != kKeyWaiting) {
-        }
+        awaitKey();
         drawLine(x, y, buffer, 8, 8);
         key = getch();
         if (key == kEnter) return;
     }
-}
-
-void composeMessage() {
-    char chatBuffer[100] = {};
-    std::memcpy(chatBuffer, kChatKeyword, sizeof kChatKeyword - 1);
-    char* text = chatBuffer + sizeof kChatKeyword - 1;
-    editLine(53, 470, text);
-    logMessage("<ME>", text, 14);
-    sendMessage(chatBuffer);
-    drawMessagePanel();
 }

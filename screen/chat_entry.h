@@ -4,9 +4,7 @@
 // 63-byte log line, which leaves 55 characters.
 inline constexpr int kChatMaxChars = 55;
 
-// Lets the player type one line at (x, y) until Enter, serving the line
-// while it waits for each key. `buffer` holds an empty string on entry and
-// room for kChatMaxChars characters and the terminator.
+// Lets the player type one line at (x, y) until Enter; each key is awaited
+// as awaitKey does. `buffer` holds an empty string on entry and room for
+// kChatMaxChars characters and the terminator.
 void editLine(int x, int y, char* buffer);
-// Types, logs and sends one chat line.
-void composeMessage();

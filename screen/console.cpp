@@ -9,6 +9,7 @@
 namespace {
 
 CloseHandler closeHandler = nullptr;
+KeyWait keyWait = nullptr;
 bool closing = false;
 
 // The tone now sounding and how long the delays made under it add up to,
@@ -42,6 +43,7 @@ void endProcess(int status) {
 
 void resetConsoleState() {
     closeHandler = nullptr;
+    keyWait = nullptr;
     closing = false;
     sounding = 0;
     soundingMs = 0;
@@ -49,6 +51,14 @@ void resetConsoleState() {
 
 void setCloseHandler(CloseHandler handler) {
     closeHandler = handler;
+}
+
+void setKeyWait(KeyWait wait) {
+    keyWait = wait;
+}
+
+void awaitKey() {
+    if (keyWait) keyWait();
 }
 
 void serviceCloseRequest() {

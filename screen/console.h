@@ -23,5 +23,12 @@ void setCloseHandler(CloseHandler handler);
 // Runs the close handler if a close has been asked for. Every wait calls it.
 void serviceCloseRequest();
 
+// What a wait for a key does meanwhile: the game serves the line there.
+using KeyWait = void (*)();
+void setKeyWait(KeyWait wait);
+// Returns once a key is waiting, doing the installed wait meanwhile (none:
+// at once, and the next getch waits).
+void awaitKey();
+
 // Console state back to program start (for tests).
 void resetConsoleState();

@@ -2,12 +2,14 @@
 
 #include <algorithm>
 
+#include "board/pilhaxy.h"
+#include "game/dispatcher.h"
 #include "game/game_state.h"
 #include "game/lifecycle.h"
 #include "game/phases.h"
+#include "game/turn_order.h"
 #include "link/framing.h"
 #include "link/port.h"
-#include "link/turn_order.h"
 #include "screen/console.h"
 #include "screen/graphics.h"
 #include "screen/message_panel.h"
@@ -32,6 +34,10 @@ FakeMachine::FakeMachine() {
     resetGraphicsState();
     resetConsoleState();
     setWaitGuard(nullptr);
+    // Key waits serve the line and the walk reports its overflow, as they
+    // always do in the game.
+    setKeyWait(serveLineUntilKey);
+    setStackOverflowHandler(reportStackOverflow);
     resetTurnOrder();
     receivingAlreadyBegun = false;
     std::fill(std::begin(rxBuffer), std::end(rxBuffer), '\0');
@@ -55,6 +61,7 @@ void FakeMachine::useTheGamesWaysOut() {
 FakeMachine::~FakeMachine() {
     if (graphicsActive()) closegraph();
     setWaitGuard(nullptr);
+    setStackOverflowHandler(nullptr);
     surfaces() = Surfaces{};
 }
 

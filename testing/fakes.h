@@ -7,9 +7,9 @@
 #include <string>
 #include <vector>
 
-#include "link/memory_cable.h"
 #include "screen/framebuffer.h"
 #include "screen/surfaces.h"
+#include "testing/memory_cable.h"
 
 // A text as a plain frame on the line.
 inline std::string plainFrame(const std::string& text) {

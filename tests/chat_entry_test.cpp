@@ -10,8 +10,9 @@
 #include <string>
 #include <vector>
 
+#include "game/chat_message.h"
 #include "game/game_state.h"
-#include "link/turn_order.h"
+#include "game/turn_order.h"
 #include "screen/framebuffer.h"
 #include "screen/graphics.h"
 #include "screen/message_panel.h"

@@ -1,4 +1,4 @@
-#include "link/dispatcher.h"
+#include "game/dispatcher.h"
 
 #include <gtest/gtest.h>
 
@@ -13,9 +13,9 @@
 
 #include "board/board.h"
 #include "game/game_state.h"
+#include "game/turn_order.h"
 #include "link/framing.h"
 #include "link/port.h"
-#include "link/turn_order.h"
 #include "screen/framebuffer.h"
 #include "screen/graphics.h"
 #include "screen/message_panel.h"
@@ -94,7 +94,7 @@ TEST_F(DispatcherTest, AWaitingKeyReturnsAtOnceAndLeavesTheLineUnread) {
     deliver(chat);
     machine.keyboard.type("x");
     const std::uint64_t before = machine.clock.nowMs();
-    EXPECT_EQ(pollRemote(), kKeyWaiting);
+    EXPECT_EQ(pollRemote(), PollResult::KeyWaiting);
     EXPECT_EQ(station().waiting(), chat.size()) << "no byte of the message was read";
     EXPECT_EQ(keysLeft(), "x") << "the key is left for the caller";
     EXPECT_EQ(machine.clock.nowMs(), before) << "nothing was waited for";
@@ -107,7 +107,7 @@ TEST_F(DispatcherTest, AWaitingKeyReturnsAtOnceAndLeavesTheLineUnread) {
 struct Incoming {
     const char* name;
     std::string wire;
-    std::int8_t code;
+    PollResult code;
     std::string logLine;  // the one log entry in the transcript
 };
 
@@ -130,38 +130,40 @@ const std::string kStack = "COMP  Erro de Stack no outro computador. finalize.";
 INSTANTIATE_TEST_SUITE_P(
     Catalogue, DispatcherMessages,
     ::testing::Values(
-        Incoming{"BareReady", plainFrame("READY"), kGotReady,
+        Incoming{"BareReady", plainFrame("READY"), PollResult::GotReady,
                  "log 15 <CPU> O outro jogador est\u00e1 preparado!!!"},
-        Incoming{"ReadyWithClaims", plainFrame("READY 1 77 1"), kGotReady,
+        Incoming{"ReadyWithClaims", plainFrame("READY 1 77 1"), PollResult::GotReady,
                  "log 15 <CPU> O outro jogador est\u00e1 preparado!!!"},
-        Incoming{"Chat", plainFrame("MENSAGE ola amigo"), kGotChat, "log 10 <other> ola amigo"},
-        Incoming{"HitReport", plainFrame(kHit), kGotHitReport,
+        Incoming{"Chat", plainFrame("MENSAGE ola amigo"), PollResult::GotChat,
+                 "log 10 <other> ola amigo"},
+        Incoming{"HitReport", plainFrame(kHit), PollResult::GotHitReport,
                  "log 4 <CPU> Acertou num barco de 3 canos."},
-        Incoming{"HitReportCaughtFromItsMiddle", "canos.#" + kHit + "#", kGotHitReport,
+        Incoming{"HitReportCaughtFromItsMiddle", "canos.#" + kHit + "#", PollResult::GotHitReport,
                  "log 4 <CPU> Acertou num barco de 3 canos."},
-        Incoming{"StackErrorKeepsItsLeadingBlank", plainFrame(kStack), kGotHitReport,
+        Incoming{"StackErrorKeepsItsLeadingBlank", plainFrame(kStack), PollResult::GotHitReport,
                  "log 4 <CPU>  Erro de Stack no outro computador. finalize."},
-        Incoming{"SunkReport", plainFrame(kSunk), kGotSunkReport,
+        Incoming{"SunkReport", plainFrame(kSunk), PollResult::GotSunkReport,
                  "log 12 <CPU> Afundou um barco de 2 canos."},
         Incoming{"ChatWithFormatDirectivesIsLoggedLiterally", plainFrame("MENSAGE %s %n %d %x"),
-                 kGotChat, "log 10 <other> %s %n %d %x"},
+                 PollResult::GotChat, "log 10 <other> %s %n %d %x"},
         Incoming{"LongChatIsCutToOneLogLine", plainFrame("MENSAGE " + std::string(100, 'a')),
-                 kGotChat, "log 10 <other> " + std::string(55, 'a')},
+                 PollResult::GotChat, "log 10 <other> " + std::string(55, 'a')},
         // A keyword so near the end that its text would start past it.
-        Incoming{"CompAtTheVeryEnd", "COMP", kGotHitReport, "log 4 <CPU> "},
-        Incoming{"AfunAtTheVeryEnd", "AFUN", kGotSunkReport, "log 12 <CPU> "},
-        Incoming{"MensageAtTheVeryEnd", "MENSAGE", kGotChat, "log 10 <other> "},
-        Incoming{"MensageAndItsBlankAtTheVeryEnd", "MENSAGE ", kGotChat, "log 10 <other> "},
+        Incoming{"CompAtTheVeryEnd", "COMP", PollResult::GotHitReport, "log 4 <CPU> "},
+        Incoming{"AfunAtTheVeryEnd", "AFUN", PollResult::GotSunkReport, "log 12 <CPU> "},
+        Incoming{"MensageAtTheVeryEnd", "MENSAGE", PollResult::GotChat, "log 10 <other> "},
+        Incoming{"MensageAndItsBlankAtTheVeryEnd", "MENSAGE ", PollResult::GotChat,
+                 "log 10 <other> "},
         // Longer than the buffer: only what fits is acted on.
         Incoming{"MensageEndsTheFullBuffer", std::string(248, 'x') + plainFrame("MENSAGE secret"),
-                 kGotChat, "log 10 <other> "},
+                 PollResult::GotChat, "log 10 <other> "},
         Incoming{"CompEndsTheFullBuffer", std::string(251, 'x') + plainFrame("COMP Acertou"),
-                 kGotHitReport, "log 4 <CPU> "}),
+                 PollResult::GotHitReport, "log 4 <CPU> "}),
     CaseName{});
 
 TEST_F(DispatcherTest, FullBufferReadsNoFurtherThanItsLastByte) {
     deliver(std::string(248, 'x') + plainFrame("MENSAGE secret"));
-    EXPECT_EQ(pollRemote(), kGotChat);
+    EXPECT_EQ(pollRemote(), PollResult::GotChat);
     EXPECT_EQ(std::strlen(rxBuffer), 255u);
     EXPECT_EQ(std::string(rxBuffer + 248), "MENSAGE");
     EXPECT_GT(station().waiting(), 0u) << "the rest of the frame is the next receive's";
@@ -169,7 +171,7 @@ TEST_F(DispatcherTest, FullBufferReadsNoFurtherThanItsLastByte) {
 
 TEST_F(DispatcherTest, LongChatEntryFillsExactlyOneLogLine) {
     deliver(plainFrame("MENSAGE " + std::string(100, 'b')));
-    EXPECT_EQ(pollRemote(), kGotChat);
+    EXPECT_EQ(pollRemote(), PollResult::GotChat);
     const LogLine& newest = MessageLog[kLogLines - 1];
     EXPECT_EQ(std::strlen(newest.text), 63u);
     EXPECT_EQ(newest.colour, 10);
@@ -177,7 +179,7 @@ TEST_F(DispatcherTest, LongChatEntryFillsExactlyOneLogLine) {
 
 TEST_F(DispatcherTest, ChatSoundsItsToneAndRepaintsThePanel) {
     deliver(plainFrame("MENSAGE ola"));
-    EXPECT_EQ(pollRemote(), kGotChat);
+    EXPECT_EQ(pollRemote(), PollResult::GotChat);
     EXPECT_EQ(machine.speaker.calls, (std::vector<int>{1000, 0}));
     EXPECT_TRUE(machine.transcript.has("tone 1000 50"));
     EXPECT_EQ(screenBuffer().at(52, 322), 8) << "the panel's background";
@@ -187,7 +189,7 @@ TEST_F(DispatcherTest, ChatSoundsItsToneAndRepaintsThePanel) {
 TEST_F(DispatcherTest, ReportsSoundNothing) {
     for (const std::string& report : {kHit, kSunk, std::string("READY")}) {
         deliver(plainFrame(report));
-        EXPECT_NE(pollRemote(), kKeyWaiting);
+        EXPECT_NE(pollRemote(), PollResult::KeyWaiting);
     }
     EXPECT_TRUE(machine.speaker.calls.empty());
 }
@@ -212,9 +214,9 @@ TEST_P(DispatcherChatKeywords, StayAChatLine) {
     const auto ownBefore = boardRows(ownBoard);
     const auto targetBefore = boardRows(targetBoard);
     deliver(c.wire);
-    std::int8_t code = 0;
+    PollResult code = PollResult::KeyWaiting;
     ASSERT_NO_THROW(code = pollRemote()) << "the run goes on";
-    EXPECT_EQ(code, kGotChat);
+    EXPECT_EQ(code, PollResult::GotChat);
     EXPECT_EQ(linesStartingWith("log "), std::vector<std::string>{"log 10 <other> " + c.shown});
     EXPECT_EQ(machine.speaker.calls, (std::vector<int>{1000, 0}));
     EXPECT_EQ(myTurn, 1);
@@ -254,7 +256,7 @@ class DispatcherIgnores : public DispatcherTest, public ::testing::WithParamInte
 TEST_P(DispatcherIgnores, AndKeepsWaitingForAKey) {
     deliver(GetParam().wire);
     typeOnceLineIsRead("k");
-    EXPECT_EQ(pollRemote(), kKeyWaiting);
+    EXPECT_EQ(pollRemote(), PollResult::KeyWaiting);
     EXPECT_EQ(keysLeft(), "k");
     EXPECT_TRUE(linesStartingWith("log ").empty());
     EXPECT_TRUE(machine.speaker.calls.empty());
@@ -277,7 +279,7 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST_F(DispatcherTest, SilentLineEndsAtTheDeadline) {
     const std::uint64_t start = machine.clock.nowMs();
-    EXPECT_EQ(serveLineUntil(start + 10 * kByteTimeoutMs + 3), kDeadlinePassed);
+    EXPECT_EQ(serveLineUntil(start + 10 * kByteTimeoutMs + 3), PollResult::DeadlinePassed);
     EXPECT_EQ(machine.clock.nowMs(), start + 10 * kByteTimeoutMs + 3);
 }
 
@@ -287,7 +289,7 @@ TEST_F(DispatcherTest, SilentLineIsLookedAtAFewTimesASecond) {
     int looks = 0;
     station().onIdle = [&looks](KeyWake) { ++looks; };
     const std::uint64_t start = machine.clock.nowMs();
-    EXPECT_EQ(serveLineUntil(start + 10000), kDeadlinePassed);
+    EXPECT_EQ(serveLineUntil(start + 10000), PollResult::DeadlinePassed);
     EXPECT_EQ(machine.clock.nowMs(), start + 10000);
     EXPECT_GE(looks, 1);
     EXPECT_LE(looks, 4 * 10 + 1);
@@ -295,30 +297,30 @@ TEST_F(DispatcherTest, SilentLineIsLookedAtAFewTimesASecond) {
 
 TEST_F(DispatcherTest, DeadlineDoesNotStopAMessageThatIsThere) {
     deliver(plainFrame("MENSAGE ola"));
-    EXPECT_EQ(serveLineUntil(machine.clock.nowMs() + 1), kGotChat);
+    EXPECT_EQ(serveLineUntil(machine.clock.nowMs() + 1), PollResult::GotChat);
 }
 
 TEST_F(DispatcherTest, PassedDeadlineReadsNothing) {
     deliver(plainFrame("MENSAGE ola"));
-    EXPECT_EQ(serveLineUntil(machine.clock.nowMs()), kDeadlinePassed);
+    EXPECT_EQ(serveLineUntil(machine.clock.nowMs()), PollResult::DeadlinePassed);
     EXPECT_GT(station().waiting(), 0u);
 }
 
 TEST_F(DispatcherTest, KeyBeatsThePassedDeadline) {
     machine.keyboard.type("q");
-    EXPECT_EQ(serveLineUntil(0), kKeyWaiting);
+    EXPECT_EQ(serveLineUntil(0), PollResult::KeyWaiting);
 }
 
 // --- READY ---------------------------------------------------------------
 
 TEST_F(DispatcherTest, ReadyHandsTheFirstShotToTheOtherStationAndIsToldOnce) {
     deliver(plainFrame("READY 1 50 0"));
-    EXPECT_EQ(pollRemote(), kGotReady);
+    EXPECT_EQ(pollRemote(), PollResult::GotReady);
     EXPECT_EQ(myTurn, 0);
     EXPECT_TRUE(turnOrder.heardPeer);
     myTurn = 1;
     deliver(plainFrame("READY 1 50 0"));
-    EXPECT_EQ(pollRemote(), kGotReady);
+    EXPECT_EQ(pollRemote(), PollResult::GotReady);
     EXPECT_EQ(myTurn, 0);
     EXPECT_EQ(linesStartingWith("log ").size(), 1u) << "a repeated READY is not logged again";
 }
@@ -342,7 +344,7 @@ TEST_P(DispatcherReadyReply, AnswersOnlyAStationThatHasNotHeardUs) {
         EXPECT_EQ(machine.takeSent(), plainFrame("READY 2 4242 0"));
     }
     deliver(c.wire);
-    EXPECT_EQ(pollRemote(), kGotReady);
+    EXPECT_EQ(pollRemote(), PollResult::GotReady);
     EXPECT_EQ(machine.takeSent(), c.reply);
 }
 
@@ -371,7 +373,7 @@ TEST_F(DispatcherTest, ShotBeforeTheOrderIsAgreedMeansThePeerShoots) {
     turnPhase = TurnPhase::AgreeingOrder;
     machine.takeSent();
     deliver(plainFrame("TIROA0"));
-    EXPECT_EQ(pollRemote(), kGotShot);
+    EXPECT_EQ(pollRemote(), PollResult::GotShot);
     EXPECT_TRUE(turnOrder.peerShooting);
     EXPECT_EQ(decideOrder(), Order::Receive);
 }
@@ -381,9 +383,9 @@ TEST_F(DispatcherTest, ShotAfterTheOrderIsAgreedChangesNothingOfIt) {
     sendReady();
     turnPhase = TurnPhase::AgreeingOrder;
     deliver(plainFrame("READY 1 5 1"));
-    EXPECT_EQ(pollRemote(), kGotReady);
+    EXPECT_EQ(pollRemote(), PollResult::GotReady);
     deliver(plainFrame("TIROA0"));
-    EXPECT_EQ(pollRemote(), kGotShot);
+    EXPECT_EQ(pollRemote(), PollResult::GotShot);
     EXPECT_FALSE(turnOrder.peerShooting);
 }
 
@@ -413,7 +415,7 @@ TEST_P(DispatcherShotsOutOfTurn, AreDroppedUnanswered) {
     }
     if (c.peerReady) {
         deliver(plainFrame(c.peerReady));
-        EXPECT_EQ(pollRemote(), kGotReady);
+        EXPECT_EQ(pollRemote(), PollResult::GotReady);
     }
     shotIndex = c.shotsAnswered;
     std::string hostile;
@@ -425,7 +427,7 @@ TEST_P(DispatcherShotsOutOfTurn, AreDroppedUnanswered) {
     }
     deliver(hostile);
     typeOnceLineIsRead("x");
-    EXPECT_EQ(pollRemote(), kKeyWaiting);
+    EXPECT_EQ(pollRemote(), PollResult::KeyWaiting);
     EXPECT_EQ(boardRows(ownBoard), before);
     EXPECT_EQ(machine.takeSent(), "") << "no answer byte, no report";
     EXPECT_EQ(shotIndex, c.shotsAnswered);
@@ -460,7 +462,7 @@ TEST_P(DispatcherTrickle, NoticesAKeyWithinAFractionOfASecond) {
     const Trickle& c = GetParam();
     PacedLine line(machine, std::string(2000, c.byte), c.gapMs, 20);
     surfaces().line = &line;
-    EXPECT_EQ(pollRemote(), kKeyWaiting);
+    EXPECT_EQ(pollRemote(), PollResult::KeyWaiting);
     ASSERT_NE(line.keyTypedAtMs, 0u);
     EXPECT_LE(machine.clock.nowMs() - line.keyTypedAtMs,
               static_cast<std::uint64_t>(kFrameTimeLimitMs));
@@ -554,7 +556,7 @@ TEST_F(DispatcherTest, SunkReportMarksTheWaterAroundTheSunkShipFromTheCursor) {
     targetBoard.curX = 4;
     targetBoard.curY = 2;
     deliver(plainFrame(kSunk));
-    EXPECT_EQ(pollRemote(), kGotSunkReport);
+    EXPECT_EQ(pollRemote(), PollResult::GotSunkReport);
     const auto rows = boardRows(targetBoard);
     const std::array<std::string, kBoardSize> expected = {
         "..........", "..oooo....", "..oSSo....", "..oooo....", "......S...",
@@ -571,7 +573,7 @@ TEST_F(DispatcherTest, SunkReportMarksAroundHitCellsTouchingTheEdges) {
     targetBoard.curX = 0;
     targetBoard.curY = 1;
     deliver(plainFrame(kSunk));
-    EXPECT_EQ(pollRemote(), kGotSunkReport);
+    EXPECT_EQ(pollRemote(), PollResult::GotSunkReport);
     const auto rows = boardRows(targetBoard);
     EXPECT_EQ(rows[0], "Xo........");
     EXPECT_EQ(rows[1], "Xo........");
@@ -586,7 +588,7 @@ TEST_F(DispatcherTest, HitReportLeavesTheTargetBoardAlone) {
     targetBoard.curY = 2;
     const auto before = boardRows(targetBoard);
     deliver(plainFrame(kHit));
-    EXPECT_EQ(pollRemote(), kGotHitReport);
+    EXPECT_EQ(pollRemote(), PollResult::GotHitReport);
     EXPECT_EQ(boardRows(targetBoard), before);
 }
 
@@ -619,7 +621,7 @@ TEST_P(DispatcherShots, AreAnsweredAtOnceAndReportedAfterTheFanfare) {
         writes.push_back({written, machine.speaker.calls.size(), ownCellPixel(c.x, c.y)});
     };
     deliver(c.wire);
-    EXPECT_EQ(pollRemote(), kGotShot);
+    EXPECT_EQ(pollRemote(), PollResult::GotShot);
     EXPECT_EQ(shotIndex, 2);
     EXPECT_EQ(ownBoard.get(c.x, c.y), c.cellAfter);
 
@@ -683,7 +685,7 @@ TEST_F(DispatcherTest, ShotAtWaterChangesOnlyThatCell) {
     auto expected = boardRows(ownBoard);
     expected[3][5] = '~';
     deliver(plainFrame("TIROF3"));
-    EXPECT_EQ(pollRemote(), kGotShot);
+    EXPECT_EQ(pollRemote(), PollResult::GotShot);
     EXPECT_EQ(boardRows(ownBoard), expected);
 }
 
@@ -705,7 +707,7 @@ TEST_P(DispatcherDamagedShots, FallNowhere) {
     fillBoard(ownBoard, kAllShips);
     const auto before = boardRows(ownBoard);
     deliver(GetParam().wire);
-    EXPECT_EQ(pollRemote(), kGotShot);
+    EXPECT_EQ(pollRemote(), PollResult::GotShot);
     EXPECT_EQ(machine.takeSent(), bytes({CELL_WATER}));
     EXPECT_EQ(shotIndex, 1);
     EXPECT_EQ(boardRows(ownBoard), before);
@@ -759,7 +761,7 @@ TEST_F(DispatcherPeek, AnswersAColumnPacedAfterTheAcknowledgementAndKeepsWaiting
     deliver(acknowledgedFrame("PEEKC"));
     const std::uint64_t start = machine.clock.nowMs();
     watchAnswer(11);
-    EXPECT_EQ(pollRemote(), kKeyWaiting) << "a peek request does not end the wait";
+    EXPECT_EQ(pollRemote(), PollResult::KeyWaiting) << "a peek request does not end the wait";
     EXPECT_EQ(sent, "&" + kColumnCBytes);
     ASSERT_EQ(writes.size(), 11u) << "one write per byte";
     EXPECT_GE(writes[0].atMs, start + kAcknowledgementDelayMs);
@@ -778,7 +780,7 @@ TEST_F(DispatcherPeek, RepeatedRequestIsAnsweredAgain) {
     fillBoard(ownBoard, kColumnC);
     deliver(acknowledgedFrame("PEEKC") + acknowledgedFrame("PEEKC"));
     watchAnswer(22);
-    EXPECT_EQ(pollRemote(), kKeyWaiting);
+    EXPECT_EQ(pollRemote(), PollResult::KeyWaiting);
     EXPECT_EQ(sent, "&" + kColumnCBytes + "&" + kColumnCBytes);
 }
 
@@ -787,7 +789,7 @@ TEST_F(DispatcherPeek, ColumnsAreReadByTheirLetter) {
                          "..........", "..........", "..........", "..........", "........XS"});
     deliver(acknowledgedFrame("PEEKA") + acknowledgedFrame("PEEKJ"));
     watchAnswer(22);
-    EXPECT_EQ(pollRemote(), kKeyWaiting);
+    EXPECT_EQ(pollRemote(), PollResult::KeyWaiting);
     EXPECT_EQ(sent, "&" + bytes({12, 1, 1, 1, 1, 1, 1, 1, 1, 1}) + "&" +
                         bytes({12, 1, 1, 1, 1, 1, 1, 1, 1, 12}));
 }
@@ -805,7 +807,7 @@ TEST_P(DispatcherDamagedPeeks, AnswerTenCellsOfOpenWater) {
     fillBoard(ownBoard, kAllShips);
     deliver(GetParam().wire);
     watchAnswer(GetParam().sent.size());
-    EXPECT_EQ(pollRemote(), kKeyWaiting);
+    EXPECT_EQ(pollRemote(), PollResult::KeyWaiting);
     EXPECT_EQ(sent, GetParam().sent);
 }
 
@@ -824,7 +826,7 @@ INSTANTIATE_TEST_SUITE_P(
 TEST_F(DispatcherTest, RepeatedAcknowledgedFrameIsActedOnAgain) {
     for (int copy = 0; copy < 2; ++copy) {
         deliver(acknowledgedFrame(kHit));
-        EXPECT_EQ(pollRemote(), kGotHitReport);
+        EXPECT_EQ(pollRemote(), PollResult::GotHitReport);
     }
     EXPECT_EQ(machine.takeSent(), "&&");
     EXPECT_EQ(linesStartingWith("log ").size(), 2u);

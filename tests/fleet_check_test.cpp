@@ -16,13 +16,13 @@
 
 namespace {
 
-constexpr int kValid = 0;
-constexpr int kInvalid = 1;
+constexpr FleetCheck kValid = FleetCheck::Valid;
+constexpr FleetCheck kInvalid = FleetCheck::Invalid;
 
 struct FleetCase {
     const char* name;
     BoardRows rows;
-    int result;
+    FleetCheck result;
     int boardDraws;  // two before the scan, one for each group met
 };
 void PrintTo(const FleetCase& c, std::ostream* os) {
@@ -141,13 +141,13 @@ class FleetCheck : public ::testing::TestWithParam<FleetCase> {
 };
 
 TEST_P(FleetCheck, JudgesTheFleet) {
-    EXPECT_EQ(checkFleet(), GetParam().result);
+    EXPECT_EQ(checkFleet(ownBoard), GetParam().result);
 }
 
 TEST_P(FleetCheck, LeavesTheBoardsAsTheyWere) {
     const Board ownBefore = ownBoard;
     const Board targetBefore = targetBoard;
-    checkFleet();
+    checkFleet(ownBoard);
     EXPECT_EQ(0, std::memcmp(ownBoard.cells, ownBefore.cells, sizeof ownBoard.cells));
     EXPECT_EQ(ownBoard.originX, ownBefore.originX);
     EXPECT_EQ(ownBoard.originY, ownBefore.originY);
@@ -159,14 +159,14 @@ TEST_P(FleetCheck, LeavesTheBoardsAsTheyWere) {
 TEST_P(FleetCheck, DrawsTwiceAndOnceForEveryShipItMeets) {
     ASSERT_GT(drawCost, 0u);
     const std::uint32_t before = screenBuffer().generation;
-    checkFleet();
+    checkFleet(ownBoard);
     const std::uint32_t changes = screenBuffer().generation - before;
     EXPECT_EQ(changes % drawCost, 0u) << "something besides whole boards was drawn";
     EXPECT_EQ(changes / drawCost, static_cast<std::uint32_t>(GetParam().boardDraws));
 }
 
 TEST_P(FleetCheck, EndsWithTheShipsClearedOverTheTargetBoard) {
-    checkFleet();
+    checkFleet(ownBoard);
     for (int x = 0; x < kBoardSize; ++x) {
         for (int y = 0; y < kBoardSize; ++y) {
             // Only cells that no walk clears, such as a splash, stay.
@@ -180,7 +180,7 @@ TEST_P(FleetCheck, EndsWithTheShipsClearedOverTheTargetBoard) {
 }
 
 TEST_P(FleetCheck, DrawsNothingOverTheOwnBoardAndMakesNoNoise) {
-    checkFleet();
+    checkFleet(ownBoard);
     for (int y = 10; y <= 285; ++y) {
         for (int x = 20; x <= 300; ++x) ASSERT_EQ(pixel(x, y), 0) << "(" << x << ", " << y << ")";
     }

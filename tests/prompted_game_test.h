@@ -3,7 +3,7 @@
 // machine in graphics mode, with keys that come when the game looks for one.
 #include <gtest/gtest.h>
 
-#include "link/turn_order.h"
+#include "game/turn_order.h"
 #include "screen/surfaces.h"
 #include "testing/fakes.h"
 #include "testing/prompted_keyboard.h"

@@ -2,14 +2,14 @@
 
 #include <algorithm>
 
+#include "game/answers.h"
+#include "game/dispatcher.h"
 #include "game/game_state.h"
 #include "game/lifecycle.h"
 #include "game/phases.h"
-#include "link/answers.h"
-#include "link/dispatcher.h"
+#include "game/turn_order.h"
 #include "link/framing.h"
 #include "link/port.h"
-#include "link/turn_order.h"
 #include "screen/console.h"
 #include "screen/graphics.h"
 #include "testing/board_rows.h"
@@ -132,7 +132,7 @@ TEST_F(ReadyExchange, ARepeatedReadyFromTheOtherStationIsAnswered) {
     ASSERT_EQ(myTurn, 0);
     const int before = readiesSent();
     peer.send("READY 1 1 0");  // it did not hear ours
-    EXPECT_EQ(pollRemote(), kGotReady);
+    EXPECT_EQ(pollRemote(), PollResult::GotReady);
     EXPECT_EQ(readiesSent(), before + 1);
 }
 

@@ -328,7 +328,7 @@ TEST_P(ShipWalkGroup, CountModeGivesTheSizeAndChangesNothing) {
     const GroupCase& c = GetParam();
     Board board = boardOf(c.rows);
     const Board before = board;
-    EXPECT_EQ(board.walkShip(c.startX, c.startY, 0), c.size);
+    EXPECT_EQ(board.walkShip(c.startX, c.startY, WalkMode::Size), c.size);
     expectSameCells(board, before);
 }
 
@@ -343,7 +343,8 @@ TEST_P(ShipWalkGroup, EveryCellOfTheGroupGivesTheSameSize) {
             if (c.rows[uy][ux] == c.afterClearing[uy][ux]) continue;
             ++groupCells;
             Board board = boardOf(c.rows);
-            EXPECT_EQ(board.walkShip(x, y, 0), c.size) << "from (" << x << ", " << y << ")";
+            EXPECT_EQ(board.walkShip(x, y, WalkMode::Size), c.size)
+                << "from (" << x << ", " << y << ")";
         }
     }
     EXPECT_EQ(groupCells, c.size) << "the case's rows disagree with its size";
@@ -352,7 +353,7 @@ TEST_P(ShipWalkGroup, EveryCellOfTheGroupGivesTheSameSize) {
 TEST_P(ShipWalkGroup, ClearModeRemovesExactlyTheGroup) {
     const GroupCase& c = GetParam();
     Board board = boardOf(c.rows);
-    EXPECT_EQ(board.walkShip(c.startX, c.startY, 1), c.size);
+    EXPECT_EQ(board.walkShip(c.startX, c.startY, WalkMode::Clear), c.size);
     expectRows(board, c.afterClearing);
 }
 
@@ -360,7 +361,7 @@ TEST_P(ShipWalkGroup, IntactModeCountsOnlyIntactSegments) {
     const GroupCase& c = GetParam();
     Board board = boardOf(c.rows);
     const Board before = board;
-    EXPECT_EQ(board.walkShip(c.startX, c.startY, 2), c.intact);
+    EXPECT_EQ(board.walkShip(c.startX, c.startY, WalkMode::IntactSegments), c.intact);
     expectSameCells(board, before);
 }
 
@@ -369,7 +370,8 @@ TEST_P(ShipWalkGroup, UnknownModesGiveZeroAndChangeNothing) {
     for (int mode : {4, 5, 99, 255, -1}) {
         Board board = boardOf(c.rows);
         const Board before = board;
-        EXPECT_EQ(board.walkShip(c.startX, c.startY, mode), 0) << "mode " << mode;
+        EXPECT_EQ(board.walkShip(c.startX, c.startY, static_cast<WalkMode>(mode)), 0)
+            << "mode " << mode;
         expectSameCells(board, before);
     }
 }
@@ -421,7 +423,8 @@ TEST_P(ShipWalkNoShip, GivesZeroInEveryModeAndChangesNothing) {
     for (int mode : {0, 1, 2, 3, 4, -1}) {
         Board board = boardOf(kSurroundedNonShips);
         const Board before = board;
-        EXPECT_EQ(board.walkShip(c.x, c.y, mode), 0) << "mode " << mode;
+        EXPECT_EQ(board.walkShip(c.x, c.y, static_cast<WalkMode>(mode)), 0)
+            << "mode " << mode;
         expectSameCells(board, before);
     }
 }
@@ -440,9 +443,9 @@ TEST(ShipWalkValues, StrangeValuesJoinTheGroup) {
     board.set(5, 4, 255);
     board.set(5, 5, CELL_MISS);  // ends the group below
     board.set(5, 6, CELL_SHIP);
-    EXPECT_EQ(board.walkShip(3, 3, 0), 4);
-    EXPECT_EQ(board.walkShip(5, 4, 2), 1);
-    EXPECT_EQ(board.walkShip(4, 3, 1), 4);
+    EXPECT_EQ(board.walkShip(3, 3, WalkMode::Size), 4);
+    EXPECT_EQ(board.walkShip(5, 4, WalkMode::IntactSegments), 1);
+    EXPECT_EQ(board.walkShip(4, 3, WalkMode::Clear), 4);
     for (int x : {3, 4, 5}) EXPECT_EQ(board.get(x, 3), CELL_WATER) << "x " << x;
     EXPECT_EQ(board.get(5, 4), CELL_WATER);
     EXPECT_EQ(board.get(5, 5), CELL_MISS);
@@ -538,7 +541,7 @@ class ShipWalkMarking : public WalkFixture, public ::testing::TestWithParam<Mark
 TEST_P(ShipWalkMarking, MarksTheWaterAroundTheWholeShip) {
     const MarkCase& c = GetParam();
     Board board = boardOf(c.rows);
-    EXPECT_EQ(board.walkShip(c.startX, c.startY, 3), 0);
+    EXPECT_EQ(board.walkShip(c.startX, c.startY, WalkMode::MarkSurroundings), 0);
     expectRows(board, c.after);
 }
 
@@ -636,7 +639,7 @@ struct WalkOutcome {
 WalkOutcome walkCatchingTheEnd(Board& board, int x, int y, int mode) {
     WalkOutcome outcome;
     try {
-        outcome.count = board.walkShip(x, y, mode);
+        outcome.count = board.walkShip(x, y, static_cast<WalkMode>(mode));
     } catch (const GameExit& exit) {
         outcome.ended = true;
         outcome.exitStatus = exit.status;
@@ -875,14 +878,14 @@ TEST_F(StackOverflow, ScrambledBoardsEitherReturnOrEndCleanly) {
                 ASSERT_LE(counted.count, 100);
                 // Clearing takes away exactly the counted cells.
                 targetBoard = scrambled;
-                ASSERT_EQ(targetBoard.walkShip(x, y, 1), counted.count);
+                ASSERT_EQ(targetBoard.walkShip(x, y, WalkMode::Clear), counted.count);
                 int cleared = 0;
                 for (int i = 0; i < kBoardSize * kBoardSize; ++i) {
                     if (targetBoard.cells[i] != scrambled.cells[i]) ++cleared;
                 }
                 ASSERT_EQ(cleared, counted.count) << "from (" << x << ", " << y << ")";
                 targetBoard = scrambled;
-                ASSERT_EQ(targetBoard.walkShip(x, y, 3), 0);
+                ASSERT_EQ(targetBoard.walkShip(x, y, WalkMode::MarkSurroundings), 0);
             }
         }
     }

@@ -1,3 +1,5 @@
+#include "game/steer_cursor.h"
+
 #include <gtest/gtest.h>
 
 #include <deque>
@@ -9,7 +11,7 @@
 
 #include "board/board.h"
 #include "game/game_state.h"
-#include "link/turn_order.h"
+#include "game/turn_order.h"
 #include "screen/framebuffer.h"
 #include "screen/graphics.h"
 #include "screen/message_panel.h"
@@ -90,7 +92,7 @@ TEST_P(SteeringMoves, MoveTheCursorAndWrapAtTheEdges) {
     placeCursor(c.fromX, c.fromY);
     const auto before = boardRows(targetBoard);
     machine.keyboard.type(c.keys);
-    EXPECT_EQ(targetBoard.steerCursor(), kEnter);
+    EXPECT_EQ(steerCursor(targetBoard), kEnter);
     EXPECT_EQ(targetBoard.cursorX(), c.toX);
     EXPECT_EQ(targetBoard.cursorY(), c.toY);
     EXPECT_EQ(boardRows(targetBoard), before) << "every cell the cursor passed is restored";
@@ -119,9 +121,9 @@ INSTANTIATE_TEST_SUITE_P(
 TEST_F(SteeringTest, NextCallStartsWhereTheCursorWasLeft) {
     placeCursor(9, 9);
     machine.keyboard.type(keyBytes({0, kRight, kEnter}));
-    EXPECT_EQ(targetBoard.steerCursor(), kEnter);
+    EXPECT_EQ(steerCursor(targetBoard), kEnter);
     machine.keyboard.type(keyBytes({0, kDown, kEnter}));
-    EXPECT_EQ(targetBoard.steerCursor(), kEnter);
+    EXPECT_EQ(steerCursor(targetBoard), kEnter);
     EXPECT_EQ(targetBoard.cursorX(), 0);
     EXPECT_EQ(targetBoard.cursorY(), 0);
 }
@@ -131,7 +133,7 @@ TEST_F(SteeringTest, SteersALocalBoardAsWell) {
     board.curX = 0;
     board.curY = 0;
     machine.keyboard.type(keyBytes({0, kUp, 0, kLeft, '*'}));
-    EXPECT_EQ(board.steerCursor(), '*');
+    EXPECT_EQ(steerCursor(board), '*');
     EXPECT_EQ(board.cursorX(), 9);
     EXPECT_EQ(board.cursorY(), 9);
     EXPECT_EQ(board.contains(CELL_CURSOR), 0);
@@ -153,7 +155,7 @@ TEST_P(SteeringReturns, HandBackTheDecidingKeyWithTheBoardRestored) {
     placeCursor(2, 0);  // over known water
     const auto before = boardRows(targetBoard);
     machine.keyboard.type(c.keys + "rest");
-    EXPECT_EQ(targetBoard.steerCursor(), c.key);
+    EXPECT_EQ(steerCursor(targetBoard), c.key);
     EXPECT_EQ(targetBoard.cursorX(), 2);
     EXPECT_EQ(targetBoard.cursorY(), 0);
     EXPECT_EQ(boardRows(targetBoard), before);
@@ -184,7 +186,7 @@ TEST_F(SteeringTest, LowerCaseDOpensTheChatEntryAndIsReturned) {
     placeCursor(4, 2);  // over an intact ship
     const auto before = boardRows(targetBoard);
     machine.keyboard.type("dhi\r");
-    EXPECT_EQ(targetBoard.steerCursor(), 'd');
+    EXPECT_EQ(steerCursor(targetBoard), 'd');
     EXPECT_EQ(machine.takeSent(), plainFrame("MENSAGE hi"));
     EXPECT_EQ(logLines(), std::vector<std::string>{"log 14 <ME> hi"});
     EXPECT_EQ(targetBoard.cursorX(), 4);
@@ -205,7 +207,7 @@ TEST_F(SteeringTest, CursorStaysWhiteWhileTheChatLineIsTyped) {
             pixelWhileTyping = targetCellPixel(4, 2);
         },
         "\r");
-    EXPECT_EQ(targetBoard.steerCursor(), 'd');
+    EXPECT_EQ(steerCursor(targetBoard), 'd');
     EXPECT_EQ(cellWhileTyping, CELL_CURSOR);
     EXPECT_EQ(pixelWhileTyping, CELL_CURSOR);
     EXPECT_EQ(targetBoard.get(4, 2), CELL_SHIP);
@@ -225,7 +227,7 @@ TEST_F(SteeringTest, CursorCellShowsWhiteWhileWaitingAndIsRestoredAfter) {
             neighbourWhileWaiting = targetCellPixel(4, 3);
         },
         "\r");
-    EXPECT_EQ(targetBoard.steerCursor(), kEnter);
+    EXPECT_EQ(steerCursor(targetBoard), kEnter);
     EXPECT_EQ(cellWhileWaiting, CELL_CURSOR);
     EXPECT_EQ(pixelWhileWaiting, CELL_CURSOR);
     EXPECT_EQ(neighbourWhileWaiting, CELL_WATER);
@@ -243,7 +245,7 @@ TEST_F(SteeringTest, CursorMovesTheWhiteCellWithIt) {
             pixels.push_back(targetCellPixel(1, 9));
         },
         "\r");
-    EXPECT_EQ(targetBoard.steerCursor(), kEnter);
+    EXPECT_EQ(steerCursor(targetBoard), kEnter);
     EXPECT_EQ(pixels, (std::vector<int>{CELL_SHIP, CELL_CURSOR}));
     EXPECT_EQ(targetBoard.contains(CELL_CURSOR), 0);
 }
@@ -254,7 +256,7 @@ TEST_F(SteeringTest, ChatArrivingWhileSteeringIsLoggedAndTheCursorStaysWhite) {
     // Two lines in a row: the wait serves the line until a key comes.
     station().deliver(plainFrame("MENSAGE ola") + plainFrame("MENSAGE outra"));
     whenWaiting([&] { pixelAfterChat = targetCellPixel(5, 5); }, "\r");
-    EXPECT_EQ(targetBoard.steerCursor(), kEnter);
+    EXPECT_EQ(steerCursor(targetBoard), kEnter);
     EXPECT_EQ(logLines(), (std::vector<std::string>{"log 10 <other> ola", "log 10 <other> outra"}));
     EXPECT_EQ(machine.speaker.calls, (std::vector<int>{1000, 0, 1000, 0}));
     EXPECT_EQ(pixelAfterChat, CELL_CURSOR);
@@ -269,7 +271,7 @@ TEST_F(SteeringTest, ShotArrivingWhileSteeringIsAnsweredWhenWeReceive) {
     fillBoard(ownBoard, kMixed);
     station().deliver(plainFrame("TIROA0"));
     whenWaiting([] {}, "\r");
-    EXPECT_EQ(targetBoard.steerCursor(), kEnter);
+    EXPECT_EQ(steerCursor(targetBoard), kEnter);
     EXPECT_EQ(ownBoard.get(0, 0), CELL_HIT);
     EXPECT_EQ(machine.takeSent().substr(0, 1), std::string(1, static_cast<char>(CELL_SHIP)));
     EXPECT_EQ(shotIndex, 1);
@@ -283,7 +285,7 @@ TEST_F(SteeringTest, SunkReportWhileSteeringWalksFromTheWhiteCursor) {
     placeCursor(4, 3);
     station().deliver(plainFrame("AFUN Afundou um barco de 1 canos."));
     whenWaiting([] {}, "\r");
-    EXPECT_EQ(targetBoard.steerCursor(), kEnter);
+    EXPECT_EQ(steerCursor(targetBoard), kEnter);
     const auto rows = boardRows(targetBoard);
     EXPECT_EQ(rows[2], "...ooo....");
     EXPECT_EQ(rows[3], "...oSo....");

@@ -1,7 +1,7 @@
 // Finding the other station at start-up, on the in-memory cable with the
 // other station scripted and the fake clock.
 
-#include "link/synchronise.h"
+#include "game/synchronise.h"
 
 #include <gtest/gtest.h>
 

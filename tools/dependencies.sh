@@ -2,7 +2,8 @@
 # needs are installed, installing them when run as root.
 
 salvo_packages=(cmake g++ make pkg-config libsdl2-dev libpng-dev googletest libgtest-dev
-                libgmock-dev libbenchmark-dev socat xvfb xauth python3 clang libclang-rt-14-dev)
+                libgmock-dev libbenchmark-dev socat xvfb xauth python3 clang libclang-rt-14-dev
+                clang-format git)
 
 salvo_install_missing() {
     local missing=()

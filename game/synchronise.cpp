@@ -1,4 +1,4 @@
-#include "link/synchronise.h"
+#include "game/synchronise.h"
 
 #include <cstring>
 

@@ -1,4 +1,4 @@
-#include "link/dispatcher.h"
+#include "game/dispatcher.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -7,9 +7,9 @@
 #include "board/board.h"
 #include "game/game_state.h"
 #include "game/lifecycle.h"
+#include "game/turn_order.h"
 #include "link/framing.h"
 #include "link/port.h"
-#include "link/turn_order.h"
 #include "screen/console.h"
 #include "screen/message_panel.h"
 #include "screen/status_box.h"
@@ -83,8 +83,8 @@ void answerShot(const char* keyword) {
     tone(1000, 50);
     tone(1500, 50);
     nosound();
-    const std::uint8_t intact = ownBoard.walkShip(x, y, 2);
-    const char size = static_cast<char>('0' + ownBoard.walkShip(x, y, 0));
+    const std::uint8_t intact = ownBoard.walkShip(x, y, WalkMode::IntactSegments);
+    const char size = static_cast<char>('0' + ownBoard.walkShip(x, y, WalkMode::Size));
     char report[48];
     if (intact != 0) {
         std::snprintf(report, sizeof report, "COMP Acertou num barco de %c canos.", size);
@@ -119,18 +119,18 @@ bool shotAllowed() {
 
 }  // namespace
 
-std::int8_t actOnMessage() {
+PollResult actOnMessage() {
     if (char* keyword = std::strstr(rxBuffer, "MENSAGE")) {
         logMessage("<other>", shownText(keyword, 8), 10);
         drawMessagePanel();
         tone(1000, 50);
         nosound();
-        return kGotChat;
+        return PollResult::GotChat;
     }
     if (std::strstr(rxBuffer, "READY")) {
         bool wantsReply = false;
         const ReadyNews news = takeReady(rxBuffer, wantsReply);
-        if (news == ReadyNews::Damaged) return kNothingToDo;
+        if (news == ReadyNews::Damaged) return PollResult::NothingToDo;
         // Our READY may come more than once; the player hears of it once.
         if (news == ReadyNews::First) {
             char text[] = "O outro jogador est\xA0 preparado!!!";
@@ -139,7 +139,7 @@ std::int8_t actOnMessage() {
         }
         myTurn = 0;
         if (wantsReply && turnOrder.sent) sendReady();
-        return kGotReady;
+        return PollResult::GotReady;
     }
     if (std::strstr(rxBuffer, "ESC")) endWithText("O outro jogador desistiu...prima ENTER");
     if (std::strstr(rxBuffer, "END")) {
@@ -148,33 +148,34 @@ std::int8_t actOnMessage() {
     if (char* keyword = std::strstr(rxBuffer, "COMP")) {
         logMessage("<CPU>", shownText(keyword, 5), 4);
         drawMessagePanel();
-        return kGotHitReport;
+        return PollResult::GotHitReport;
     }
     if (char* keyword = std::strstr(rxBuffer, "AFUN")) {
-        targetBoard.walkShip(targetBoard.cursorX(), targetBoard.cursorY(), 3);
+        targetBoard.walkShip(targetBoard.cursorX(), targetBoard.cursorY(),
+                             WalkMode::MarkSurroundings);
         targetBoard.draw();
         logMessage("<CPU>", shownText(keyword, 5), 12);
         drawMessagePanel();
-        return kGotSunkReport;
+        return PollResult::GotSunkReport;
     }
     if (char* keyword = std::strstr(rxBuffer, "PEEK")) answerPeek(keyword);
     if (char* keyword = std::strstr(rxBuffer, "TIRO")) {
-        if (!shotAllowed()) return kNothingToDo;
+        if (!shotAllowed()) return PollResult::NothingToDo;
         // A shot while we still wait to agree who starts: the other
         // station has decided that it does.
         if (turnOrder.sent && decideOrder() == Order::Undecided) turnOrder.peerShooting = true;
         answerShot(keyword);
-        return kGotShot;
+        return PollResult::GotShot;
     }
-    return kNothingToDo;
+    return PollResult::NothingToDo;
 }
 
-std::int8_t serveLineUntil(std::uint64_t deadlineMs) {
+PollResult serveLineUntil(std::uint64_t deadlineMs) {
     for (;;) {
-        if (kbhit()) return kKeyWaiting;
+        if (kbhit()) return PollResult::KeyWaiting;
         if (linkLost()) endForLostLink();
         const std::uint64_t nowMs = surfaces().clock->nowMs();
-        if (nowMs >= deadlineMs) return kDeadlinePassed;
+        if (nowMs >= deadlineMs) return PollResult::DeadlinePassed;
         // A key, a byte or the deadline ends the wait at once, so a long
         // one delays nothing; short ones would only wake the station for
         // nothing fifty times a second.
@@ -182,13 +183,18 @@ std::int8_t serveLineUntil(std::uint64_t deadlineMs) {
         const int waitMs = static_cast<int>(
             std::min<std::uint64_t>(leftMs, static_cast<std::uint64_t>(kIdleLineWaitMs)));
         receiveMessage(kReceiveCapacity, waitMs);
-        const std::int8_t result = actOnMessage();
-        if (result != kNothingToDo) return result;
+        const PollResult result = actOnMessage();
+        if (result != PollResult::NothingToDo) return result;
     }
 }
 
-std::int8_t pollRemote() {
+PollResult pollRemote() {
     return serveLineUntil(UINT64_MAX);
+}
+
+void serveLineUntilKey() {
+    while (pollRemote() != PollResult::KeyWaiting) {
+    }
 }
 
 void sendReady() {

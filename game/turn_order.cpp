@@ -1,4 +1,4 @@
-#include "link/turn_order.h"
+#include "game/turn_order.h"
 
 #include <cstdio>
 #include <cstring>

@@ -1,6 +1,6 @@
-#include "board/board.h"
-#include "link/dispatcher.h"
-#include "screen/chat_entry.h"
+#include "game/steer_cursor.h"
+
+#include "game/chat_message.h"
 #include "screen/console.h"
 
 namespace {
@@ -17,17 +17,18 @@ std::int16_t wrapped(int value) {
 
 }  // namespace
 
-std::uint8_t Board::steerCursor() {
+std::uint8_t steerCursor(Board& board) {
+    std::int16_t& curX = board.curX;
+    std::int16_t& curY = board.curY;
     for (;;) {
-        const std::uint8_t saved = get(curX, curY);
-        set(curX, curY, CELL_CURSOR);
-        draw();
-        while (pollRemote() != kKeyWaiting) {
-        }
+        const std::uint8_t saved = board.get(curX, curY);
+        board.set(curX, curY, CELL_CURSOR);
+        board.draw();
+        awaitKey();
         int key = getch();
         if (key == kChatKey) composeMessage();
-        set(curX, curY, saved);
-        draw();
+        board.set(curX, curY, saved);
+        board.draw();
         if (key != 0) return static_cast<std::uint8_t>(key);
 
         key = getch();

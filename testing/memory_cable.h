@@ -13,7 +13,7 @@
 class MemoryCable;
 
 class MemoryCableEnd final : public LineSurface {
-public:
+  public:
     LineRead readByte(std::uint8_t& byte, int timeoutMs, KeyWake keyWake) override;
     void writeBytes(const std::uint8_t* bytes, std::size_t count) override;
     void setup() override { inbox_.clear(); }
@@ -35,7 +35,7 @@ public:
     // Called on every write that reaches this end, to script the other station.
     std::function<void(MemoryCableEnd& self, const std::string& written)> onReceive;
 
-private:
+  private:
     friend class MemoryCable;
     MemoryCableEnd(MemoryCable& cable) : cable_(cable) {}
     MemoryCable& cable_;
@@ -47,13 +47,13 @@ private:
 };
 
 class MemoryCable {
-public:
+  public:
     // Waits run on `clock`; a wait that allows keys ends when `keyboard` has one.
     MemoryCable(ClockSurface& clock, KeyboardSurface& keyboard);
     MemoryCableEnd& endA() { return a_; }
     MemoryCableEnd& endB() { return b_; }
 
-private:
+  private:
     friend class MemoryCableEnd;
     ClockSurface& clock_;
     KeyboardSurface& keyboard_;

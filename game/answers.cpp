@@ -1,6 +1,6 @@
-#include "link/answers.h"
+#include "game/answers.h"
 
-#include "link/dispatcher.h"
+#include "game/dispatcher.h"
 #include "link/framing.h"
 #include "link/port.h"
 #include "screen/surfaces.h"

@@ -1,4 +1,4 @@
-#include "link/memory_cable.h"
+#include "testing/memory_cable.h"
 
 MemoryCable::MemoryCable(ClockSurface& clock, KeyboardSurface& keyboard)
     : clock_(clock), keyboard_(keyboard), a_(*this), b_(*this) {

@@ -1,0 +1,4 @@
+#pragma once
+
+// Types, logs and sends one chat line.
+void composeMessage();
