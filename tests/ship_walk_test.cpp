@@ -423,8 +423,7 @@ TEST_P(ShipWalkNoShip, GivesZeroInEveryModeAndChangesNothing) {
     for (int mode : {0, 1, 2, 3, 4, -1}) {
         Board board = boardOf(kSurroundedNonShips);
         const Board before = board;
-        EXPECT_EQ(board.walkShip(c.x, c.y, static_cast<WalkMode>(mode)), 0)
-            << "mode " << mode;
+        EXPECT_EQ(board.walkShip(c.x, c.y, static_cast<WalkMode>(mode)), 0) << "mode " << mode;
         expectSameCells(board, before);
     }
 }
