@@ -32,7 +32,6 @@ constexpr int kHitTonesMs = 150;      // three 50 ms tones before a hit's report
 constexpr int kAcknowledgeMs = 500;   // before the '&' of a '$' frame
 constexpr int kPeekPaceMs = 25;       // between the cells of a peek answer
 constexpr int kPeerPlacingMs = 2500;  // the other player finishes placing this much later
-constexpr char kEnter[] = "\r";
 
 // The station places kValidFleet; the other station hides the same fleet
 // upside down.
@@ -57,11 +56,8 @@ std::vector<Cell> shipCells(const BoardRows& rows) {
 }
 
 std::string arrows(Cell& cursor, Cell to) {
-    std::string keys;
-    for (; cursor.x < to.x; ++cursor.x) keys += std::string("\0M", 2);
-    for (; cursor.x > to.x; --cursor.x) keys += std::string("\0K", 2);
-    for (; cursor.y < to.y; ++cursor.y) keys += std::string("\0P", 2);
-    for (; cursor.y > to.y; --cursor.y) keys += std::string("\0H", 2);
+    const std::string keys = arrowsBetween(cursor.x, cursor.y, to.x, to.y);
+    cursor = to;
     return keys;
 }
 
@@ -248,7 +244,7 @@ class World {
             if (placement_.empty()) return stuck("no segment left to place");
             const Cell cell = placement_.front();
             placement_.pop_front();
-            keyboard_.typeAfter(1, arrows(ownCursor_, cell) + kEnter);
+            keyboard_.typeAfter(1, arrows(ownCursor_, cell) + kEnterKey);
         } else if (startsWith(text, "BATOTA")) {
             keyboard_.typeAfter(100, "x");
         } else if (startsWith(text, "ENVIAR TIRO")) {
@@ -257,7 +253,7 @@ class World {
             atReceivingPrompt(text.back() - '0');
         } else if (text.find("ENTER") != std::string::npos) {
             if (text.find("ganhou") != std::string::npos) outcome_.won = true;
-            keyboard_.typeAfter(300, kEnter);
+            keyboard_.typeAfter(300, kEnterKey);
         }
     }
 
@@ -358,10 +354,10 @@ class World {
         shooting_.pop_front();
         switch (step.kind) {
             case ShooterStep::Shot:
-                keyboard_.typeAfter(kPlayerPauseMs, arrows(targetCursor_, step.cell) + kEnter);
+                keyboard_.typeAfter(kPlayerPauseMs, arrows(targetCursor_, step.cell) + kEnterKey);
                 break;
             case ShooterStep::Chat:
-                keyboard_.typeAfter(kPlayerPauseMs, std::string("d") + step.text + kEnter);
+                keyboard_.typeAfter(kPlayerPauseMs, std::string("d") + step.text + kEnterKey);
                 break;
             case ShooterStep::Peek:
                 keyboard_.typeAfter(kPlayerPauseMs, "*");
@@ -396,7 +392,7 @@ class World {
                 sendAfter(kPlayerPauseMs, frame(std::string("MENSAGE ") + step.text, '*'));
                 break;
             case ReceiverStep::PlayerChat:
-                keyboard_.typeAfter(kPlayerPauseMs, std::string("d") + step.text + kEnter);
+                keyboard_.typeAfter(kPlayerPauseMs, std::string("d") + step.text + kEnterKey);
                 break;
         }
     }
@@ -442,14 +438,7 @@ class World {
 
     void answerShot(int x, int y) {
         ++outcome_.shotsFired;
-        const std::uint8_t before = peerBoard_.get(x, y);
-        std::uint8_t result = before;
-        if (before == CELL_WATER) {
-            result = CELL_MISS;
-            peerBoard_.set(x, y, CELL_SPLASH);
-        } else if (before == CELL_SHIP) {
-            peerBoard_.set(x, y, CELL_HIT);
-        }
+        const std::uint8_t result = peerBoard_.takeShot(x, y);
         sendAfter(0, std::string(1, static_cast<char>(result)));
         if (result == CELL_SHIP) {
             const bool intact = peerBoard_.walkShip(x, y, WalkMode::IntactSegments) != 0;

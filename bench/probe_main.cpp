@@ -19,11 +19,11 @@
 #include "game/lifecycle.h"
 #include "link/line.h"
 #include "platform/backends.h"
+#include "screen/keys.h"
 #include "screen/surfaces.h"
 
 namespace {
 
-constexpr int kEnterKey = 13;
 constexpr std::uint8_t kCellValueLimit = 16;
 constexpr std::size_t kEventsKept = 8192;
 
@@ -71,7 +71,7 @@ class TimedKeyboard final : public KeyboardSurface {
     bool keyWaiting() override { return inner_->keyWaiting(); }
     int readKey() override {
         const int key = inner_->readKey();
-        if (key == kEnterKey) record.lastEnterNs = paintwatch::monotonicNs();
+        if (key == kEnter) record.lastEnterNs = paintwatch::monotonicNs();
         return key;
     }
 

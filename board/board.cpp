@@ -27,6 +27,16 @@ bool Board::contains(std::uint8_t value) const {
     return false;
 }
 
+std::uint8_t Board::takeShot(int x, int y) {
+    const std::uint8_t before = get(x, y);
+    if (before == CELL_WATER) {
+        set(x, y, CELL_SPLASH);
+        return CELL_MISS;
+    }
+    if (before == CELL_SHIP) set(x, y, CELL_HIT);
+    return before;
+}
+
 void Board::drawCell(int x, int y, std::uint8_t value) const {
     const int left = originX + kCellPitch * x;
     const int top = originY + kCellPitch * y;

@@ -33,6 +33,10 @@ struct Board {
     std::uint8_t get(int x, int y) const;
     void set(int x, int y, std::uint8_t value);
     bool contains(std::uint8_t value) const;
+    // A shot at (x, y): water becomes a splash and answers a miss, a ship
+    // segment becomes a hit and answers a ship, any other cell stays and
+    // answers itself. Returns the answer, the cell the shooter marks.
+    std::uint8_t takeShot(int x, int y);
     std::uint8_t cursorX() const { return static_cast<std::uint8_t>(curX); }
     std::uint8_t cursorY() const { return static_cast<std::uint8_t>(curY); }
     void draw() const;

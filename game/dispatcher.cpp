@@ -65,15 +65,7 @@ void answerShot(const char* keyword) {
         sendRaw(CELL_WATER);
         return;
     }
-    const std::uint8_t before = ownBoard.get(x, y);
-    std::uint8_t result = before;
-    if (before == CELL_WATER) {
-        result = CELL_MISS;
-        ownBoard.set(x, y, CELL_SPLASH);
-    } else if (before == CELL_SHIP) {
-        result = CELL_SHIP;
-        ownBoard.set(x, y, CELL_HIT);
-    }
+    const std::uint8_t result = ownBoard.takeShot(x, y);
     ownBoard.draw();
     ++shotIndex;
     sendRaw(result);

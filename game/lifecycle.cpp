@@ -7,13 +7,15 @@
 #include "link/framing.h"
 #include "screen/console.h"
 #include "screen/graphics.h"
+#include "screen/keys.h"
+#include "screen/message_panel.h"
+#include "screen/starfield.h"
 #include "screen/status_box.h"
 #include "screen/surfaces.h"
 #include "screen/transcript.h"
 
 namespace {
 
-constexpr int kEnter = 13;
 // More than a person types ahead; an input that never runs dry (a file, a
 // stuck repeater) is not typed-ahead keys and must not hold the station.
 constexpr int kFlushLimitKeys = 256;
@@ -25,6 +27,16 @@ void installGameHandlers() {
     setWaitGuard(guardUnboundedWait);
     setKeyWait(serveLineUntilKey);
     setStackOverflowHandler(reportStackOverflow);
+}
+
+void resetProgram() {
+    resetGraphics();
+    resetConsoleState();
+    resetRandom();
+    resetMessageLog();
+    resetLinkState();
+    resetGameState();
+    resetGamePhases();
 }
 
 void quitGame(int status) {

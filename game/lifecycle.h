@@ -17,6 +17,8 @@ void flushKeyboard();
 // Puts the game's ways out and its service of the line into the waits of
 // the layers below: closing, unbounded waits, key waits, the ship walk.
 void installGameHandlers();
+// Every module's state back to program start, for a run in a test.
+void resetProgram();
 // Waits for Enter, dropping every other key; the line is not read.
 void waitForEnter();
 // The main routine: one game from start to end.

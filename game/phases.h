@@ -13,3 +13,6 @@ void guardUnboundedWait();
 // Set when shots of the first receiving half-turn came in while the order
 // was being agreed: that half-turn goes on from them.
 extern bool receivingAlreadyBegun;
+
+// The phases' own state and the turn order back to program start.
+void resetGamePhases();

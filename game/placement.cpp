@@ -8,14 +8,12 @@
 #include "game/steer_cursor.h"
 #include "link/framing.h"
 #include "screen/console.h"
+#include "screen/keys.h"
 #include "screen/status_box.h"
 
 namespace {
 
 constexpr int kSegments = 25;
-constexpr int kEnter = 13;
-constexpr int kEscape = 27;
-constexpr int kTakeBack = 83;  // 'S', and the scan code of Delete
 
 void tone(int toneHz, int lengthMs) {
     sound(toneHz);

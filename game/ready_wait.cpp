@@ -10,15 +10,19 @@
 #include "link/framing.h"
 #include "link/port.h"
 #include "screen/console.h"
+#include "screen/keys.h"
 #include "screen/status_box.h"
 #include "screen/surfaces.h"
 
 bool receivingAlreadyBegun = false;
 
+void resetGamePhases() {
+    receivingAlreadyBegun = false;
+    resetTurnOrder();
+}
+
 namespace {
 
-constexpr int kEscape = 27;
-constexpr int kChatKey = 'd';
 // A READY can be lost on the line; until the other station's comes, ours
 // goes again, less and less often so that an older station that logs
 // every READY is not flooded.

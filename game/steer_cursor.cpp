@@ -2,14 +2,9 @@
 
 #include "game/chat_message.h"
 #include "screen/console.h"
+#include "screen/keys.h"
 
 namespace {
-
-constexpr int kChatKey = 'd';
-constexpr int kUp = 72;
-constexpr int kLeft = 75;
-constexpr int kRight = 77;
-constexpr int kDown = 80;
 
 std::int16_t wrapped(int value) {
     return static_cast<std::int16_t>((value + kBoardSize) % kBoardSize);
@@ -29,23 +24,23 @@ std::uint8_t steerCursor(Board& board) {
         if (key == kChatKey) composeMessage();
         board.set(curX, curY, saved);
         board.draw();
-        if (key != 0) return static_cast<std::uint8_t>(key);
+        if (key != kExtendedKey) return static_cast<std::uint8_t>(key);
 
         key = getch();
         switch (key) {
-            case kUp:
+            case kArrowUp:
                 curY = wrapped(curY - 1);
                 break;
-            case kDown:
+            case kArrowDown:
                 curY = wrapped(curY + 1);
                 break;
-            case kLeft:
+            case kArrowLeft:
                 curX = wrapped(curX - 1);
                 break;
-            case kRight:
+            case kArrowRight:
                 curX = wrapped(curX + 1);
                 break;
-            case 0:
+            case kExtendedKey:
                 break;
             default:
                 return static_cast<std::uint8_t>(key);

@@ -7,6 +7,7 @@
 #include "link/line.h"
 #include "link/port.h"
 #include "screen/console.h"
+#include "screen/keys.h"
 #include "screen/starfield.h"
 #include "screen/surfaces.h"
 
@@ -14,7 +15,6 @@ namespace {
 
 constexpr char kSyncFrame[] = "########";
 constexpr char kClosingFrame[] = "###########";
-constexpr int kEscape = 27;
 
 }  // namespace
 

@@ -9,15 +9,11 @@
 #include "game/steer_cursor.h"
 #include "link/framing.h"
 #include "screen/console.h"
+#include "screen/keys.h"
 #include "screen/status_box.h"
 
 namespace {
 
-constexpr int kEnter = 13;
-constexpr int kEscape = 27;
-constexpr int kChatKey = 'd';
-constexpr int kPeekKey = '*';
-constexpr int kShowPeekKey = '?';
 constexpr int kEndRounds = 3;  // some 15 s on a silent line
 
 bool isShotNumber(std::uint8_t n) {

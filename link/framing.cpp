@@ -92,6 +92,12 @@ void guardWait() {
     if (waitGuard) waitGuard();
 }
 
+void resetLinkState() {
+    std::memset(rxBuffer, 0, sizeof rxBuffer);
+    linkTimedOut = 0;
+    waitGuard = nullptr;
+}
+
 namespace {
 
 // Stores bytes from `position` on until an end mark, a time-out or `count`

@@ -37,3 +37,7 @@ void receiveMessageAfter(char firstByte);
 using WaitGuard = void (*)();
 void setWaitGuard(WaitGuard guard);
 void guardWait();
+
+// The receive buffer, the time-out flag and the wait guard back to program
+// start (for tests).
+void resetLinkState();

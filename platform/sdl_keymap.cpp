@@ -9,6 +9,8 @@
 #include <cstddef>
 
 #include "platform/sdl_window.h"
+#include "screen/cp860.h"
+#include "screen/keys.h"
 
 namespace platform {
 namespace {
@@ -22,32 +24,40 @@ struct KeyBytes {
 // Keys that produce a character are absent on purpose: their character
 // comes as text input, and listing them here would deliver each press twice.
 constexpr std::array kKeyTable{
-    KeyBytes{SDLK_RETURN, 13, 0},   KeyBytes{SDLK_KP_ENTER, 13, 0}, KeyBytes{SDLK_ESCAPE, 27, 0},
-    KeyBytes{SDLK_BACKSPACE, 8, 0}, KeyBytes{SDLK_TAB, 9, 0},
+    KeyBytes{SDLK_RETURN, kEnter, 0},
+    KeyBytes{SDLK_KP_ENTER, kEnter, 0},
+    KeyBytes{SDLK_ESCAPE, kEscape, 0},
+    KeyBytes{SDLK_BACKSPACE, kBackspace, 0},
+    KeyBytes{SDLK_TAB, 9, 0},
 
-    KeyBytes{SDLK_UP, 0, 72},       KeyBytes{SDLK_LEFT, 0, 75},     KeyBytes{SDLK_RIGHT, 0, 77},
-    KeyBytes{SDLK_DOWN, 0, 80},     KeyBytes{SDLK_DELETE, 0, 83},   KeyBytes{SDLK_INSERT, 0, 82},
-    KeyBytes{SDLK_HOME, 0, 71},     KeyBytes{SDLK_END, 0, 79},      KeyBytes{SDLK_PAGEUP, 0, 73},
+    KeyBytes{SDLK_UP, kExtendedKey, kArrowUp},
+    KeyBytes{SDLK_LEFT, kExtendedKey, kArrowLeft},
+    KeyBytes{SDLK_RIGHT, kExtendedKey, kArrowRight},
+    KeyBytes{SDLK_DOWN, kExtendedKey, kArrowDown},
+    KeyBytes{SDLK_DELETE, kExtendedKey, kDeleteScanCode},
+    KeyBytes{SDLK_INSERT, 0, 82},
+    KeyBytes{SDLK_HOME, 0, 71},
+    KeyBytes{SDLK_END, 0, 79},
+    KeyBytes{SDLK_PAGEUP, 0, 73},
     KeyBytes{SDLK_PAGEDOWN, 0, 81},
 
-    KeyBytes{SDLK_F1, 0, 59},       KeyBytes{SDLK_F2, 0, 60},       KeyBytes{SDLK_F3, 0, 61},
-    KeyBytes{SDLK_F4, 0, 62},       KeyBytes{SDLK_F5, 0, 63},       KeyBytes{SDLK_F6, 0, 64},
-    KeyBytes{SDLK_F7, 0, 65},       KeyBytes{SDLK_F8, 0, 66},       KeyBytes{SDLK_F9, 0, 67},
-    KeyBytes{SDLK_F10, 0, 68},      KeyBytes{SDLK_F11, 0, 133},     KeyBytes{SDLK_F12, 0, 134},
+    KeyBytes{SDLK_F1, 0, 59},
+    KeyBytes{SDLK_F2, 0, 60},
+    KeyBytes{SDLK_F3, 0, 61},
+    KeyBytes{SDLK_F4, 0, 62},
+    KeyBytes{SDLK_F5, 0, 63},
+    KeyBytes{SDLK_F6, 0, 64},
+    KeyBytes{SDLK_F7, 0, 65},
+    KeyBytes{SDLK_F8, 0, 66},
+    KeyBytes{SDLK_F9, 0, 67},
+    KeyBytes{SDLK_F10, 0, 68},
+    KeyBytes{SDLK_F11, 0, 133},
+    KeyBytes{SDLK_F12, 0, 134},
 };
 
-// Code page 860 from 0x80 up, as Unicode code points; below 0x80 it is ASCII.
-// Only the letters and signs are here: the box-drawing half from 0xB0 on
+// The upper half of code page 860 from 0xB0 on is box drawing, which
 // cannot be typed.
-constexpr unsigned kCp860Upper[] = {
-    0x00C7, 0x00FC, 0x00E9, 0x00E2, 0x00E3, 0x00E0, 0x00C1, 0x00E7,  // 80
-    0x00EA, 0x00CA, 0x00E8, 0x00CD, 0x00D4, 0x00EC, 0x00C3, 0x00C2,  // 88
-    0x00C9, 0x00C0, 0x00C8, 0x00F4, 0x00F5, 0x00F2, 0x00DA, 0x00F9,  // 90
-    0x00CC, 0x00D5, 0x00DC, 0x00A2, 0x00A3, 0x00D9, 0x20A7, 0x00D3,  // 98
-    0x00E1, 0x00ED, 0x00F3, 0x00FA, 0x00F1, 0x00D1, 0x00AA, 0x00BA,  // A0
-    0x00BF, 0x00D2, 0x00AC, 0x00BD, 0x00BC, 0x00A1, 0x00AB, 0x00BB,  // A8
-};
-constexpr int kCp860UpperFirst = 0x80;
+constexpr int kFirstUntypableByte = 0xB0;
 
 constexpr unsigned kNoCodePoint = 0xFFFFFFFF;
 
@@ -110,12 +120,8 @@ int cp860FromCodePoint(unsigned codePoint) {
     // Control characters (DEL included) never come as typed text; a stray
     // one must not pass for a key the game handles.
     if (codePoint >= 32 && codePoint <= 126) return static_cast<int>(codePoint);
-    int byte = kCp860UpperFirst;
-    for (unsigned upper : kCp860Upper) {
-        if (upper == codePoint) return byte;
-        ++byte;
-    }
-    return -1;
+    const int byte = cp860ByteFor(codePoint);
+    return byte < kFirstUntypableByte ? byte : -1;
 }
 
 int pcBytesForText(const char* utf8, unsigned char* out, int capacity) {

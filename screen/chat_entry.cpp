@@ -4,12 +4,11 @@
 
 #include "screen/console.h"
 #include "screen/graphics.h"
+#include "screen/keys.h"
 #include "screen/message_panel.h"
 
 namespace {
 
-constexpr int kEnter = 13;
-constexpr int kBackspace = 8;
 constexpr char kBlock[] = "\xDB";
 
 // The framing's reserved bytes would end or confuse the frame.

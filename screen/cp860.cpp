@@ -24,6 +24,14 @@ constexpr std::uint16_t kUpperHalf[128] = {
 
 }  // namespace
 
+int cp860ByteFor(std::uint32_t codePoint) {
+    if (codePoint < 0x80) return -1;
+    for (int i = 0; i < 128; ++i) {
+        if (kUpperHalf[i] == codePoint) return 0x80 + i;
+    }
+    return -1;
+}
+
 std::uint32_t codePointFromCp860(std::uint8_t byte) {
     return byte < 0x80 ? byte : kUpperHalf[byte - 0x80];
 }

@@ -187,6 +187,12 @@ void presentScreen() {
     if (surfaces().video) surfaces().video->present(frame);
 }
 
+void resetGraphics() {
+    state = DrawingState{};
+    Framebuffer& frame = screenBuffer();
+    std::memset(frame.pixels, 0, sizeof frame.pixels);
+}
+
 void resetGraphicsState() {
     bool active = state.active;
     state = DrawingState{};

@@ -30,5 +30,8 @@ int textheight(const char* text);
 // Called before every wait, so drawing in bursts costs one present.
 void presentScreen();
 
-// The drawing state back to its start values (for tests).
+// The drawing state back to its start values.
 void resetGraphicsState();
+// Program start: graphics mode off, the drawing state and a black picture
+// (for tests).
+void resetGraphics();

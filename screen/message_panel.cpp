@@ -12,6 +12,10 @@ void clearMessageLog() {
     for (LogLine& entry : MessageLog) entry.text[0] = '\0';
 }
 
+void resetMessageLog() {
+    for (LogLine& entry : MessageLog) entry = LogLine{};
+}
+
 void logMessage(const char* prefix, char* text, int colour) {
     std::memmove(&MessageLog[0], &MessageLog[1], sizeof(LogLine) * (kLogLines - 1));
     cutAtHash(text);

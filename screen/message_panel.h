@@ -14,6 +14,8 @@ struct LogLine {
 extern LogLine MessageLog[kLogLines];
 
 void clearMessageLog();
+// Every entry, colours too, back to program start (for tests).
+void resetMessageLog();
 // Appends "prefix text" at the bottom. The text is cut in place at its first
 // '#'; an entry longer than a line keeps its first 63 bytes.
 void logMessage(const char* prefix, char* text, int colour);

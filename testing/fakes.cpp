@@ -29,22 +29,11 @@ FakeMachine::FakeMachine() {
     s.transcript = &transcript;
     s.line = &cable.endA();
     cable.endA().onIdle = [this](KeyWake keyWake) { keyboard.releaseLater(keyWake); };
-    resetGameState();
-    resetRandom();
-    resetGraphicsState();
-    resetConsoleState();
-    setWaitGuard(nullptr);
+    resetProgram();
     // Key waits serve the line and the walk reports its overflow, as they
     // always do in the game.
     setKeyWait(serveLineUntilKey);
     setStackOverflowHandler(reportStackOverflow);
-    resetTurnOrder();
-    receivingAlreadyBegun = false;
-    std::fill(std::begin(rxBuffer), std::end(rxBuffer), '\0');
-    linkTimedOut = 0;
-    for (LogLine& entry : MessageLog) entry = LogLine{};
-    Framebuffer& frame = screenBuffer();
-    for (auto& row : frame.pixels) std::fill(std::begin(row), std::end(row), 0);
 }
 
 void FakeMachine::enterGraphics() {

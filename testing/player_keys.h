@@ -2,15 +2,23 @@
 // Key bytes a player types, for scripted tests.
 #include <string>
 
+#include "screen/keys.h"
 #include "testing/board_rows.h"
 
-inline const std::string kEnterKey = "\r";
-inline const std::string kEscapeKey = "\x1B";
-inline const std::string kUpKey = std::string("\0H", 2);
-inline const std::string kDownKey = std::string("\0P", 2);
-inline const std::string kLeftKey = std::string("\0K", 2);
-inline const std::string kRightKey = std::string("\0M", 2);
-inline const std::string kDeleteKey = std::string("\0S", 2);
+inline std::string keyString(int key) {
+    return std::string(1, static_cast<char>(key));
+}
+inline std::string extendedKeyString(int scanCode) {
+    return keyString(kExtendedKey) + keyString(scanCode);
+}
+
+inline const std::string kEnterKey = keyString(kEnter);
+inline const std::string kEscapeKey = keyString(kEscape);
+inline const std::string kUpKey = extendedKeyString(kArrowUp);
+inline const std::string kDownKey = extendedKeyString(kArrowDown);
+inline const std::string kLeftKey = extendedKeyString(kArrowLeft);
+inline const std::string kRightKey = extendedKeyString(kArrowRight);
+inline const std::string kDeleteKey = extendedKeyString(kDeleteScanCode);
 
 // Arrows that take a cursor from (fromX, fromY) to (toX, toY).
 std::string arrowsBetween(int fromX, int fromY, int toX, int toY);

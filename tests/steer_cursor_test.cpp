@@ -14,6 +14,7 @@
 #include "game/turn_order.h"
 #include "screen/framebuffer.h"
 #include "screen/graphics.h"
+#include "screen/keys.h"
 #include "screen/message_panel.h"
 #include "screen/surfaces.h"
 #include "testing/board_rows.h"
@@ -30,11 +31,10 @@ std::string keyBytes(std::initializer_list<int> values) {
     return out;
 }
 
-constexpr int kUp = 72;
-constexpr int kDown = 80;
-constexpr int kLeft = 75;
-constexpr int kRight = 77;
-constexpr int kEnter = 13;
+constexpr int kUp = kArrowUp;
+constexpr int kDown = kArrowDown;
+constexpr int kLeft = kArrowLeft;
+constexpr int kRight = kArrowRight;
 
 // Some of everything, so that a cell written in the wrong place shows.
 const BoardRows kMixed = {"S.o~X.....", "..........", "....S.....", "...o......", "..........",
