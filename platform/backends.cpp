@@ -199,7 +199,7 @@ bool startPlatform(const Settings& settings, std::string& error) {
         backends.line = openTtyLine(settings.devicePath, cause);
     }
     if (!backends.line) {
-        error = "SALVO_PORT=" + settings.portValue + ": " + cause;
+        error = settingFault("SALVO_PORT", settings.portValue, cause);
         return false;
     }
     s.line = backends.line.get();
@@ -228,7 +228,8 @@ bool openTranscript(const char* path, std::string& error) {
     if (!path || !*path) return true;
     std::FILE* file = std::fopen(path, "w");
     if (!file) {
-        error = std::string("SALVO_TRANSCRIPT=") + path + ": cannot open: " + std::strerror(errno);
+        error = settingFault("SALVO_TRANSCRIPT", path,
+                             std::string("cannot open: ") + std::strerror(errno));
         return false;
     }
     Installed& backends = installed();

@@ -201,30 +201,29 @@ bool openDevice(const std::string& path, Device& device, std::string& error) {
     UniqueFd fd(open(path.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC));
     if (!fd.valid()) {
         // EBUSY: another program holds the port with TIOCEXCL.
-        error = errno == EBUSY ? path + " is in use by another program"
-                               : "cannot open " + path + ": " + errnoText(errno);
+        error = errno == EBUSY ? "in use by another program" : "cannot open: " + errnoText(errno);
         return false;
     }
     struct stat info {};
     if (!isatty(fd.get()) || fstat(fd.get(), &info) != 0 || !S_ISCHR(info.st_mode)) {
-        error = path + " is not a serial device";
+        error = "not a serial device";
         return false;
     }
     if (protectedTerminal(info.st_rdev)) {
-        error = path + " is the console/controlling terminal; refusing to reconfigure it";
+        error = "the console/controlling terminal; refusing to reconfigure it";
         return false;
     }
     // The lock comes first: TIOCEXCL on a port someone else already holds
     // would be theirs to clear, not ours.
     if (flock(fd.get(), LOCK_EX | LOCK_NB) != 0) {
-        error = errno == EWOULDBLOCK ? path + " is in use by another program"
-                                     : "cannot lock " + path + ": " + errnoText(errno);
+        error =
+            errno == EWOULDBLOCK ? "in use by another program" : "cannot lock: " + errnoText(errno);
         return false;
     }
     Device opened;
     opened.kind = kindOf(info.st_rdev);
     if (tcgetattr(fd.get(), &opened.saved) != 0) {
-        error = "cannot read the settings of " + path + ": " + errnoText(errno);
+        error = "cannot read its settings: " + errnoText(errno);
         return false;
     }
     ioctl(fd.get(), TIOCEXCL);
@@ -233,7 +232,7 @@ bool openDevice(const std::string& path, Device& device, std::string& error) {
     std::string problem = configure(opened.fd.get(), opened.kind);
     if (!problem.empty()) {
         release(opened);
-        error = "cannot configure " + path + ": " + problem;
+        error = "cannot configure: " + problem;
         return false;
     }
     release(device);

@@ -304,7 +304,7 @@ TEST_F(TtyLineTest, SecondOpenOfTheSamePortIsBusy) {
 
     std::string error;
     EXPECT_FALSE(platform::openTtyLine(pty.path(), error));
-    EXPECT_EQ(error, pty.path() + " is in use by another program");
+    EXPECT_EQ(error, "in use by another program");
 
     // The first holder is unaffected, and closing it frees the port.
     ASSERT_TRUE(pty.writeMaster({'x'}));
@@ -416,7 +416,7 @@ struct RefusedPath {
     const char* name;
     // Builds the path inside a scratch directory.
     std::string (*makePath)(const std::string& scratchDir);
-    // Expected message; "@" stands for the path.
+    // The whole message: the caller names the device, so it does not.
     const char* message;
 };
 
@@ -441,10 +441,10 @@ std::string directory(const std::string& scratchDir) {
 }
 
 const RefusedPath kRefusedPaths[] = {
-    {"DevNull", devNull, "@ is not a serial device"},
-    {"RegularFile", regularFile, "@ is not a serial device"},
-    {"MissingPath", missingPath, "cannot open @: No such file or directory"},
-    {"Directory", directory, "cannot open @: Is a directory"},
+    {"DevNull", devNull, "not a serial device"},
+    {"RegularFile", regularFile, "not a serial device"},
+    {"MissingPath", missingPath, "cannot open: No such file or directory"},
+    {"Directory", directory, "cannot open: Is a directory"},
 };
 
 class TtyLineRefusesTest : public testing::TestWithParam<RefusedPath> {};
@@ -457,9 +457,7 @@ TEST_P(TtyLineRefusesTest, NamesTheCause) {
 
     std::string error;
     EXPECT_FALSE(platform::openTtyLine(path, error));
-    std::string expected = GetParam().message;
-    expected.replace(expected.find('@'), 1, path);
-    EXPECT_EQ(error, expected);
+    EXPECT_EQ(error, GetParam().message);
 
     std::error_code ignored;
     std::filesystem::remove_all(scratchDir, ignored);
@@ -500,10 +498,9 @@ TEST_F(TtyLineTest, RefusesTheControllingTerminal) {
     int status = 0;
     waitpid(child, &status, 0);
 
-    EXPECT_EQ(report, pty.path() +
-                          " is the console/controlling terminal; refusing to reconfigure it\n"
-                          "/dev/tty is the console/controlling terminal; refusing to "
-                          "reconfigure it");
+    EXPECT_EQ(report,
+              "the console/controlling terminal; refusing to reconfigure it\n"
+              "the console/controlling terminal; refusing to reconfigure it");
 }
 
 }  // namespace
