@@ -105,14 +105,22 @@ class TranscriptFile final : public TranscriptSurface {
 
 std::string screenshotPath;
 std::string screenshotAside;
+// A fault that stops one screenshot stops the next as well: each kind is
+// told once, not at every SIGUSR1.
+bool screenshotCannotWriteTold = false;
+bool screenshotCannotReplaceTold = false;
 
 void takeScreenshot(const Framebuffer& frame) {
     if (screenshotPath.empty()) return;
-    std::string error;
-    if (!writeScreenshot(frame, screenshotPath, screenshotAside, error)) {
-        std::fprintf(stderr, "salvo: SALVO_SCREENSHOT=%s: %s\n", screenshotPath.c_str(),
-                     error.c_str());
-    }
+    std::string cause;
+    const ScreenshotFault fault = writeScreenshot(frame, screenshotPath, screenshotAside, cause);
+    if (fault == ScreenshotFault::None) return;
+    bool& told = fault == ScreenshotFault::CannotWrite ? screenshotCannotWriteTold
+                                                       : screenshotCannotReplaceTold;
+    if (told) return;
+    told = true;
+    std::fprintf(stderr, "salvo: %s\n",
+                 settingFault("SALVO_SCREENSHOT", screenshotPath, cause).c_str());
 }
 
 void screenshotOnSignal() {
@@ -188,11 +196,19 @@ bool startPlatform(const Settings& settings, std::string& error) {
     s.host = &backends.host;
     s.keyboard = &backends.keyboard;
 
-    screenshotPath = settings.screenshotPath;
-    screenshotAside = screenshotPath + ".tmp";
+    // Refused before the port is opened: a bad path leaves the line as it was.
+    std::string cause;
+    if (!settings.screenshotPath.empty()) {
+        cause = screenshotPathFault(settings.screenshotPath);
+        if (!cause.empty()) {
+            error = settingFault("SALVO_SCREENSHOT", settings.screenshotPath, cause);
+            return false;
+        }
+        screenshotPath = settings.screenshotPath;
+        screenshotAside = screenshotAsidePath(screenshotPath);
+    }
     setScreenshotAction(screenshotOnSignal);
 
-    std::string cause;
     if (settings.portKind == PortKind::Tcp) {
         backends.line = openTcpLine(settings.tcp, cause);
     } else {
