@@ -10,6 +10,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdlib>
 #include <fstream>
 #include <sstream>
 #include <utility>
@@ -240,11 +241,41 @@ bool openDevice(const std::string& path, Device& device, std::string& error) {
     return true;
 }
 
+class TtyTransport;
+
+// Every tty line not yet destroyed. Each way out of the process (quitGame, a
+// start refused once the port was open, a close after SIGTERM) ends in
+// std::exit, which destroys no backend; the devices still open are given
+// back from an exit handler instead. A bare pointer, not a container, so
+// that nothing about the list is torn down before that handler runs.
+TtyTransport* openTransports = nullptr;
+
+void releaseOpenDevices();
+
 class TtyTransport final : public LineTransport {
   public:
     TtyTransport(std::string path, Device device)
-        : path_(std::move(path)), device_(std::move(device)) {}
-    ~TtyTransport() override { release(device_); }
+        : path_(std::move(path)), device_(std::move(device)) {
+        static const bool releasedAtExit = std::atexit(releaseOpenDevices) == 0;
+        (void)releasedAtExit;
+        next_ = openTransports;
+        if (next_) next_->previous_ = this;
+        openTransports = this;
+    }
+    ~TtyTransport() override {
+        release(device_);
+        if (previous_) {
+            previous_->next_ = next_;
+        } else {
+            openTransports = next_;
+        }
+        if (next_) next_->previous_ = previous_;
+    }
+    TtyTransport(const TtyTransport&) = delete;
+    TtyTransport& operator=(const TtyTransport&) = delete;
+
+    TtyTransport* next() const { return next_; }
+    void giveBack() { release(device_); }
 
     int fd() const override { return device_.fd.get(); }
 
@@ -289,7 +320,15 @@ class TtyTransport final : public LineTransport {
     std::string path_;
     Device device_;
     std::uint64_t nextReopenMs_ = 0;
+    TtyTransport* previous_ = nullptr;
+    TtyTransport* next_ = nullptr;
 };
+
+void releaseOpenDevices() {
+    for (TtyTransport* transport = openTransports; transport; transport = transport->next()) {
+        transport->giveBack();
+    }
+}
 
 }  // namespace
 
