@@ -394,6 +394,8 @@ TEST_P(TtyLineExitTest, GivesEveryDeviceBackAsItWasFound) {
     if (child == 0) {
         bool allOpened = true;
         std::vector<std::unique_ptr<LineSurface>> destroyedFirst;
+        // Never destroyed, as the station's own backends are not.
+        static auto* leftOpen = new std::vector<std::unique_ptr<LineSurface>>;
         for (std::size_t i = 0; i < fates.size(); ++i) {
             std::string error;
             std::unique_ptr<LineSurface> line = platform::openTtyLine(ptys[i]->path(), error);
@@ -404,8 +406,7 @@ TEST_P(TtyLineExitTest, GivesEveryDeviceBackAsItWasFound) {
             if (fates[i] == Fate::DestroyedFirst) {
                 destroyedFirst.push_back(std::move(line));
             } else {
-                LineSurface* leftOpen = line.release();
-                (void)leftOpen;
+                leftOpen->push_back(std::move(line));
             }
         }
         destroyedFirst.clear();
