@@ -108,14 +108,22 @@ class TranscriptFile final : public TranscriptSurface {
 
 std::string screenshotPath;
 std::string screenshotAside;
+// A fault that stops one screenshot stops the next as well: each kind is
+// told once, not at every SIGUSR1.
+bool screenshotCannotWriteTold = false;
+bool screenshotCannotReplaceTold = false;
 
 void takeScreenshot(const Framebuffer& frame) {
     if (screenshotPath.empty()) return;
-    std::string error;
-    if (!writeScreenshot(frame, screenshotPath, screenshotAside, error)) {
-        std::fprintf(stderr, "salvo: SALVO_SCREENSHOT=%s: %s\n", screenshotPath.c_str(),
-                     error.c_str());
-    }
+    std::string cause;
+    const ScreenshotFault fault = writeScreenshot(frame, screenshotPath, screenshotAside, cause);
+    if (fault == ScreenshotFault::None) return;
+    bool& told = fault == ScreenshotFault::CannotWrite ? screenshotCannotWriteTold
+                                                       : screenshotCannotReplaceTold;
+    if (told) return;
+    told = true;
+    std::fprintf(stderr, "salvo: %s\n",
+                 settingFault("SALVO_SCREENSHOT", screenshotPath, cause).c_str());
 }
 
 void screenshotOnSignal() {
@@ -191,18 +199,26 @@ bool startPlatform(const Settings& settings, std::string& error) {
     s.host = &backends.host;
     s.keyboard = &backends.keyboard;
 
-    screenshotPath = settings.screenshotPath;
-    screenshotAside = screenshotPath + ".tmp";
+    // Refused before the port is opened: a bad path leaves the line as it was.
+    std::string cause;
+    if (!settings.screenshotPath.empty()) {
+        cause = screenshotPathFault(settings.screenshotPath);
+        if (!cause.empty()) {
+            error = settingFault("SALVO_SCREENSHOT", settings.screenshotPath, cause);
+            return false;
+        }
+        screenshotPath = settings.screenshotPath;
+        screenshotAside = screenshotAsidePath(screenshotPath);
+    }
     setScreenshotAction(screenshotOnSignal);
 
-    std::string cause;
     if (settings.portKind == PortKind::Tcp) {
         backends.line = openTcpLine(settings.tcp, cause);
     } else {
         backends.line = openTtyLine(settings.devicePath, cause);
     }
     if (!backends.line) {
-        error = "SALVO_PORT=" + settings.portValue + ": " + cause;
+        error = settingFault("SALVO_PORT", settings.portValue, cause);
         return false;
     }
     s.line = backends.line.get();
@@ -231,7 +247,8 @@ bool openTranscript(const char* path, std::string& error) {
     if (!path || !*path) return true;
     std::FILE* file = std::fopen(path, "w");
     if (!file) {
-        error = std::string("SALVO_TRANSCRIPT=") + path + ": cannot open: " + std::strerror(errno);
+        error = settingFault("SALVO_TRANSCRIPT", path,
+                             std::string("cannot open: ") + std::strerror(errno));
         return false;
     }
     Installed& backends = installed();

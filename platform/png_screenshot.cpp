@@ -1,6 +1,9 @@
 #include "platform/png_screenshot.h"
 
+#include <fcntl.h>
 #include <png.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <cerrno>
 #include <cstdio>
@@ -48,28 +51,98 @@ bool writePng(std::FILE* file, const Framebuffer& frame) {
     return true;
 }
 
+// What stands at a path instead of a regular file, for a message.
+const char* obstacleKind(mode_t mode) {
+    if (S_ISLNK(mode)) return "a symbolic link";
+    if (S_ISDIR(mode)) return "a directory";
+    if (S_ISCHR(mode) || S_ISBLK(mode)) return "a device";
+    if (S_ISFIFO(mode)) return "a FIFO";
+    if (S_ISSOCK(mode)) return "a socket";
+    return "something other than a file";
+}
+
+// What a new file at `path` would replace that it must not, or null. The
+// last name is not followed: a link is itself the obstacle.
+const char* obstacleAt(const char* path) {
+    struct stat info {};
+    if (lstat(path, &info) != 0 || S_ISREG(info.st_mode)) return nullptr;
+    return obstacleKind(info.st_mode);
+}
+
+std::string folderOf(const std::string& path) {
+    const std::string::size_type slash = path.rfind('/');
+    if (slash == std::string::npos) return ".";
+    if (slash == 0) return "/";
+    return path.substr(0, slash);
+}
+
+std::string errnoCause(const char* what, int errorNumber) {
+    std::string cause = what;
+    if (errorNumber != 0) cause += std::string(": ") + std::strerror(errorNumber);
+    return cause;
+}
+
 }  // namespace
 
-bool writeScreenshot(const Framebuffer& frame, const std::string& path, const std::string& aside,
-                     std::string& error) {
-    std::FILE* file = std::fopen(aside.c_str(), "wb");
-    if (!file) {
-        error = "cannot write " + aside + ": " + std::strerror(errno);
-        return false;
+std::string screenshotPathFault(const std::string& path) {
+    struct stat info {};
+    if (lstat(path.c_str(), &info) == 0) {
+        if (!S_ISREG(info.st_mode)) {
+            return std::string(obstacleKind(info.st_mode)) +
+                   " stands there; a screenshot replaces only a regular file";
+        }
+    } else if (errno != ENOENT) {
+        return errnoCause("cannot look at it", errno);
     }
+    // As the effective user: root may write where the mode bits say no,
+    // but not on a read-only file system.
+    if (faccessat(AT_FDCWD, folderOf(path).c_str(), W_OK | X_OK, AT_EACCESS) != 0) {
+        return errnoCause("cannot write in its folder", errno);
+    }
+    return {};
+}
+
+std::string screenshotAsidePath(const std::string& path) {
+    return path + "." + std::to_string(getpid()) + ".tmp";
+}
+
+ScreenshotFault writeScreenshot(const Framebuffer& frame, const std::string& path,
+                                const std::string& aside, std::string& cause) {
+    // Made new or not at all: whatever already has the aside name (a link
+    // planted there, a FIFO that would block the open) is left alone.
+    const int fd = open(aside.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
+    if (fd < 0) {
+        cause = errnoCause("cannot write the picture beside it", errno);
+        return ScreenshotFault::CannotWrite;
+    }
+    std::FILE* file = fdopen(fd, "wb");
+    if (!file) {
+        cause = errnoCause("cannot write the picture beside it", errno);
+        close(fd);
+        unlink(aside.c_str());
+        return ScreenshotFault::CannotWrite;
+    }
+    errno = 0;
     bool written = writePng(file, frame);
     if (std::fclose(file) != 0) written = false;
     if (!written) {
-        std::remove(aside.c_str());
-        error = "cannot write the PNG " + aside;
-        return false;
+        cause = errnoCause("cannot write the picture beside it", errno);
+        unlink(aside.c_str());
+        return ScreenshotFault::CannotWrite;
+    }
+    // The path was checked at start-up, but something else may stand there
+    // by now; rename() would replace it without a word.
+    if (const char* obstacle = obstacleAt(path.c_str())) {
+        cause = std::string("cannot replace it: ") + obstacle + " stands there now";
+        unlink(aside.c_str());
+        return ScreenshotFault::CannotReplace;
     }
     if (std::rename(aside.c_str(), path.c_str()) != 0) {
-        error = "cannot replace " + path + ": " + std::strerror(errno);
-        std::remove(aside.c_str());
-        return false;
+        cause = errnoCause("cannot replace it", errno);
+        unlink(aside.c_str());
+        return ScreenshotFault::CannotReplace;
     }
-    return true;
+    return ScreenshotFault::None;
 }
 
 }  // namespace platform

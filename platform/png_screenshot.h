@@ -5,11 +5,28 @@
 
 namespace platform {
 
+// Why a screenshot was not taken. Each kind tends to repeat at every later
+// attempt (a folder that went away stays away), so callers tell each once.
+enum class ScreenshotFault { None, CannotWrite, CannotReplace };
+
+// Empty if screenshots may go to `path`, else why not. A screenshot
+// replaces what stands there, so only a regular file or nothing may; a
+// symbolic link would lead somewhere the user did not name. The folder must
+// take new files. Looks only: nothing is made or changed.
+std::string screenshotPathFault(const std::string& path);
+
+// The name beside `path` that a picture is written under before it is
+// renamed over `path`: in the same folder, so that the rename is atomic,
+// and this process's own.
+std::string screenshotAsidePath(const std::string& path);
+
 // Writes the screen as an 8-bit indexed PNG whose 16 palette entries are
 // the VGA colours in colour-number order. The file is replaced whole: it is
 // written at `asidePath` first, then renamed (the caller makes that name
-// once, so that a screenshot allocates nothing).
-bool writeScreenshot(const Framebuffer& frame, const std::string& path,
-                     const std::string& asidePath, std::string& error);
+// once, so that a screenshot allocates nothing). Neither name is followed
+// through a symbolic link, and nothing but a regular file at `path` is
+// replaced. On a fault, `cause` says what went wrong without naming `path`.
+ScreenshotFault writeScreenshot(const Framebuffer& frame, const std::string& path,
+                                const std::string& asidePath, std::string& cause);
 
 }  // namespace platform

@@ -91,7 +91,20 @@ bool parsePort(const std::string& value, Settings& settings, std::string& fault)
     return true;
 }
 
+// A cut never splits a UTF-8 sequence, so the message stays valid text.
+std::string shortened(const std::string& value) {
+    if (value.size() <= kQuotedValueChars) return value;
+    std::size_t cut = kQuotedValueChars;
+    const auto continuation = [](char c) { return (static_cast<unsigned char>(c) & 0xC0) == 0x80; };
+    while (cut > 0 && continuation(value[cut])) --cut;
+    return value.substr(0, cut) + "...";
+}
+
 }  // namespace
+
+std::string settingFault(const char* name, const std::string& value, const std::string& fault) {
+    return std::string(name) + "=" + shortened(value) + ": " + fault;
+}
 
 bool readSettings(EnvironmentLookup lookup, Settings& settings, std::string& error) {
     settings = Settings{};
@@ -100,7 +113,7 @@ bool readSettings(EnvironmentLookup lookup, Settings& settings, std::string& err
     settings.portValue = port;
     std::string fault;
     if (!parsePort(port, settings, fault)) {
-        error = "SALVO_PORT=" + port + ": " + fault;
+        error = settingFault("SALVO_PORT", port, fault);
         return false;
     }
 
@@ -110,7 +123,7 @@ bool readSettings(EnvironmentLookup lookup, Settings& settings, std::string& err
     } else if (video == "headless") {
         settings.video = VideoMode::Headless;
     } else {
-        error = "SALVO_VIDEO=" + video + ": must be 'window' or 'headless'";
+        error = settingFault("SALVO_VIDEO", video, "must be 'window' or 'headless'");
         return false;
     }
 

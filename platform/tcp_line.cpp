@@ -81,7 +81,7 @@ bool resolve(const std::string& host, int port, TcpRole role, std::vector<Addres
     const std::string service = std::to_string(port);
     int status = getaddrinfo(host.c_str(), service.c_str(), &hints, &found);
     if (status != 0) {
-        error = "cannot resolve " + host + ": " +
+        error = "cannot resolve the host: " +
                 (status == EAI_SYSTEM ? errnoText(errno) : std::string(gai_strerror(status)));
         return false;
     }
@@ -95,7 +95,7 @@ bool resolve(const std::string& host, int port, TcpRole role, std::vector<Addres
     }
     freeaddrinfo(found);
     if (addresses.empty()) {
-        error = "cannot resolve " + host + ": no usable address";
+        error = "cannot resolve the host: no usable address";
         return false;
     }
     return true;

@@ -10,6 +10,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdlib>
 #include <fstream>
 #include <sstream>
 #include <utility>
@@ -201,30 +202,29 @@ bool openDevice(const std::string& path, Device& device, std::string& error) {
     UniqueFd fd(open(path.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC));
     if (!fd.valid()) {
         // EBUSY: another program holds the port with TIOCEXCL.
-        error = errno == EBUSY ? path + " is in use by another program"
-                               : "cannot open " + path + ": " + errnoText(errno);
+        error = errno == EBUSY ? "in use by another program" : "cannot open: " + errnoText(errno);
         return false;
     }
     struct stat info {};
     if (!isatty(fd.get()) || fstat(fd.get(), &info) != 0 || !S_ISCHR(info.st_mode)) {
-        error = path + " is not a serial device";
+        error = "not a serial device";
         return false;
     }
     if (protectedTerminal(info.st_rdev)) {
-        error = path + " is the console/controlling terminal; refusing to reconfigure it";
+        error = "the console/controlling terminal; refusing to reconfigure it";
         return false;
     }
     // The lock comes first: TIOCEXCL on a port someone else already holds
     // would be theirs to clear, not ours.
     if (flock(fd.get(), LOCK_EX | LOCK_NB) != 0) {
-        error = errno == EWOULDBLOCK ? path + " is in use by another program"
-                                     : "cannot lock " + path + ": " + errnoText(errno);
+        error =
+            errno == EWOULDBLOCK ? "in use by another program" : "cannot lock: " + errnoText(errno);
         return false;
     }
     Device opened;
     opened.kind = kindOf(info.st_rdev);
     if (tcgetattr(fd.get(), &opened.saved) != 0) {
-        error = "cannot read the settings of " + path + ": " + errnoText(errno);
+        error = "cannot read its settings: " + errnoText(errno);
         return false;
     }
     ioctl(fd.get(), TIOCEXCL);
@@ -233,7 +233,7 @@ bool openDevice(const std::string& path, Device& device, std::string& error) {
     std::string problem = configure(opened.fd.get(), opened.kind);
     if (!problem.empty()) {
         release(opened);
-        error = "cannot configure " + path + ": " + problem;
+        error = "cannot configure: " + problem;
         return false;
     }
     release(device);
@@ -241,11 +241,41 @@ bool openDevice(const std::string& path, Device& device, std::string& error) {
     return true;
 }
 
+class TtyTransport;
+
+// Every tty line not yet destroyed. Each way out of the process (quitGame, a
+// start refused once the port was open, a close after SIGTERM) ends in
+// std::exit, which destroys no backend; the devices still open are given
+// back from an exit handler instead. A bare pointer, not a container, so
+// that nothing about the list is torn down before that handler runs.
+TtyTransport* openTransports = nullptr;
+
+void releaseOpenDevices();
+
 class TtyTransport final : public LineTransport {
   public:
     TtyTransport(std::string path, Device device)
-        : path_(std::move(path)), device_(std::move(device)) {}
-    ~TtyTransport() override { release(device_); }
+        : path_(std::move(path)), device_(std::move(device)) {
+        static const bool releasedAtExit = std::atexit(releaseOpenDevices) == 0;
+        (void)releasedAtExit;
+        next_ = openTransports;
+        if (next_) next_->previous_ = this;
+        openTransports = this;
+    }
+    ~TtyTransport() override {
+        release(device_);
+        if (previous_) {
+            previous_->next_ = next_;
+        } else {
+            openTransports = next_;
+        }
+        if (next_) next_->previous_ = previous_;
+    }
+    TtyTransport(const TtyTransport&) = delete;
+    TtyTransport& operator=(const TtyTransport&) = delete;
+
+    TtyTransport* next() const { return next_; }
+    void giveBack() { release(device_); }
 
     int fd() const override { return device_.fd.get(); }
 
@@ -290,7 +320,15 @@ class TtyTransport final : public LineTransport {
     std::string path_;
     Device device_;
     std::uint64_t nextReopenMs_ = 0;
+    TtyTransport* previous_ = nullptr;
+    TtyTransport* next_ = nullptr;
 };
+
+void releaseOpenDevices() {
+    for (TtyTransport* transport = openTransports; transport; transport = transport->next()) {
+        transport->giveBack();
+    }
+}
 
 }  // namespace
 

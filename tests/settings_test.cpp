@@ -2,8 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <cstddef>
 #include <map>
 #include <string>
+
+#include "testing/test_cases.h"
 
 namespace {
 
@@ -99,6 +102,100 @@ INSTANTIATE_TEST_SUITE_P(
                       BadCase{"UnknownVideo", "SALVO_VIDEO", "fullscreen"},
                       BadCase{"VideoCaseSensitive", "SALVO_VIDEO", "Headless"}),
     [](const auto& param) { return std::string(param.param.name); });
+
+// A value as long as the environment allows, made of a start and a filler.
+struct LongValue {
+    const char* name;
+    const char* start;
+    char filler;
+    std::size_t length;
+
+    std::string value() const {
+        std::string made = start;
+        made.resize(length, filler);
+        return made;
+    }
+};
+
+// Counts where `part` stands in `text`, overlaps included.
+std::size_t occurrences(const std::string& text, const std::string& part) {
+    std::size_t count = 0;
+    for (std::size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1)) {
+        ++count;
+    }
+    return count;
+}
+
+struct LongCase {
+    const char* name;
+    const char* variable;
+    LongValue value;
+};
+
+class LongSetting : public ::testing::TestWithParam<LongCase> {};
+
+TEST_P(LongSetting, IsQuotedOnceAndCut) {
+    const std::string value = GetParam().value.value();
+    environment = {{GetParam().variable, value}};
+    Settings settings;
+    std::string error;
+    ASSERT_FALSE(platform::readSettings(lookup, settings, error));
+    const std::string quoted = std::string(GetParam().variable) + "=" +
+                               value.substr(0, platform::kQuotedValueChars) + "...: ";
+    EXPECT_EQ(error.rfind(quoted, 0), 0u) << error;
+    EXPECT_EQ(occurrences(error, value.substr(0, 16)), 1u) << error;
+    EXPECT_LT(error.size(), quoted.size() + 80) << error;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Values, LongSetting,
+    ::testing::Values(LongCase{"HostWithoutPort", "SALVO_PORT", {"h", "tcp:", 'h', 10000}},
+                      LongCase{"PortNumber", "SALVO_PORT", {"n", "tcp:localhost:", '9', 10000}},
+                      LongCase{"ListenPort", "SALVO_PORT", {"l", "tcp-listen:", 'x', 10000}},
+                      LongCase{"Video", "SALVO_VIDEO", {"v", "window", 'w', 10000}}),
+    CaseName{});
+
+// A value of `length` bytes: `leadBytes` of 'a', then `middle`, then 'x'.
+struct QuoteCase {
+    const char* name;
+    std::size_t leadBytes;
+    const char* middle;
+    std::size_t length;
+    std::size_t keptBytes;  // of the value, before any "..."
+    bool cut;
+
+    std::string value() const {
+        std::string made = std::string(leadBytes, 'a') + middle;
+        made.resize(length, 'x');
+        return made;
+    }
+};
+
+class SettingFault : public ::testing::TestWithParam<QuoteCase> {};
+
+TEST_P(SettingFault, NamesTheVariableAndAsMuchOfTheValueAsReads) {
+    const std::string value = GetParam().value();
+    const std::string expected = "SALVO_PORT=" + value.substr(0, GetParam().keptBytes) +
+                                 (GetParam().cut ? "..." : "") + ": in use by another program";
+    EXPECT_EQ(platform::settingFault("SALVO_PORT", value, "in use by another program"), expected);
+}
+
+constexpr std::size_t kLimit = platform::kQuotedValueChars;
+// "\xc3\xa9" is an e with an acute accent: two bytes of UTF-8 that a cut
+// must keep together or leave out together.
+constexpr const char* kTwoByteCharacter = "\xc3\xa9";
+
+INSTANTIATE_TEST_SUITE_P(
+    Values, SettingFault,
+    ::testing::Values(
+        QuoteCase{"Short", 10, "", 10, 10, false}, QuoteCase{"Empty", 0, "", 0, 0, false},
+        QuoteCase{"AtTheLimit", kLimit, "", kLimit, kLimit, false},
+        QuoteCase{"OneOver", kLimit, "", kLimit + 1, kLimit, true},
+        QuoteCase{"VeryLong", 5, "", 100000, kLimit, true},
+        QuoteCase{"CutWouldSplitACharacter", kLimit - 1, kTwoByteCharacter, 200, kLimit - 1, true},
+        QuoteCase{"CharacterEndsAtTheCut", kLimit - 2, kTwoByteCharacter, 200, kLimit, true},
+        QuoteCase{"CharacterStartsAtTheCut", kLimit, kTwoByteCharacter, 200, kLimit, true}),
+    CaseName{});
 
 TEST(Settings, VideoAndFilesAreRead) {
     environment = {{"SALVO_PORT", "tcp:h:1"},

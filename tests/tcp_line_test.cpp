@@ -403,9 +403,9 @@ void PrintTo(const RefusedEndpoint& testCase, std::ostream* out) {
 
 const RefusedEndpoint kRefusedEndpoints[] = {
     {"UnresolvableHost", TcpRole::Connect, "no-such-station.invalid", PortChoice::Free,
-     "cannot resolve no-such-station.invalid: "},
+     "cannot resolve the host: "},
     {"UnresolvableListenHost", TcpRole::Listen, "no-such-station.invalid", PortChoice::Free,
-     "cannot resolve no-such-station.invalid: "},
+     "cannot resolve the host: "},
     {"PortTaken", TcpRole::Listen, "127.0.0.1", PortChoice::TakenBySomeoneElse,
      "cannot listen on 127.0.0.1:@: Address already in use"},
     {"PortTakenDefaultHost", TcpRole::Listen, "", PortChoice::TakenBySomeoneElse,

@@ -26,6 +26,7 @@
 #include <vector>
 
 #include "platform/event_wait.h"
+#include "testing/test_cases.h"
 
 namespace {
 
@@ -199,14 +200,20 @@ TEST_F(TtyLineTest, DiscardsBytesThatArrivedBeforeOpening) {
     EXPECT_EQ(line->readByte(byte, kByteTimeoutMs, KeyWake::Ignore), LineRead::TimedOut);
 }
 
+// Line editing, echo, flow control and 9600 baud: what a terminal that is
+// not ours might have had, and must have again.
+bool makeCooked(int fd) {
+    termios cooked{};
+    if (tcgetattr(fd, &cooked) != 0) return false;
+    cooked.c_lflag |= ICANON | ECHO;
+    cooked.c_iflag |= IXON | ICRNL;
+    cfsetispeed(&cooked, B9600);
+    cfsetospeed(&cooked, B9600);
+    return tcsetattr(fd, TCSANOW, &cooked) == 0;
+}
+
 TEST_F(TtyLineTest, AppliesRawSettingsAndRestoresThemOnClose) {
-    termios before{};
-    ASSERT_EQ(tcgetattr(pty.slave(), &before), 0);
-    before.c_lflag |= ICANON | ECHO;
-    before.c_iflag |= IXON | ICRNL;
-    cfsetispeed(&before, B9600);
-    cfsetospeed(&before, B9600);
-    ASSERT_EQ(tcsetattr(pty.slave(), TCSANOW, &before), 0);
+    ASSERT_TRUE(makeCooked(pty.slave()));
 
     auto line = open(pty.path());
     ASSERT_TRUE(line);
@@ -304,7 +311,7 @@ TEST_F(TtyLineTest, SecondOpenOfTheSamePortIsBusy) {
 
     std::string error;
     EXPECT_FALSE(platform::openTtyLine(pty.path(), error));
-    EXPECT_EQ(error, pty.path() + " is in use by another program");
+    EXPECT_EQ(error, "in use by another program");
 
     // The first holder is unaffected, and closing it frees the port.
     ASSERT_TRUE(pty.writeMaster({'x'}));
@@ -339,6 +346,85 @@ TEST_F(TtyLineTest, KeyWakesAByteWaitOnlyWhenAsked) {
     close(keys[0]);
     close(keys[1]);
 }
+
+void expectSameSettings(const termios& expected, const termios& actual, const std::string& who) {
+    EXPECT_EQ(actual.c_iflag, expected.c_iflag) << who;
+    EXPECT_EQ(actual.c_oflag, expected.c_oflag) << who;
+    EXPECT_EQ(actual.c_cflag, expected.c_cflag) << who;
+    EXPECT_EQ(actual.c_lflag, expected.c_lflag) << who;
+    EXPECT_EQ(cfgetispeed(&actual), cfgetispeed(&expected)) << who;
+    EXPECT_EQ(cfgetospeed(&actual), cfgetospeed(&expected)) << who;
+    for (std::size_t i = 0; i < NCCS; ++i) {
+        EXPECT_EQ(actual.c_cc[i], expected.c_cc[i]) << who << ", control character " << i;
+    }
+}
+
+// What becomes of each line before the process exits.
+enum class Fate { LeftOpen, DestroyedFirst };
+
+struct ExitCase {
+    const char* name;
+    std::vector<Fate> lines;  // one pty each, opened in this order
+};
+
+const ExitCase kExitCases[] = {
+    {"OneLeftOpen", {Fate::LeftOpen}},
+    {"TwoLeftOpen", {Fate::LeftOpen, Fate::LeftOpen}},
+    {"FirstDestroyed", {Fate::DestroyedFirst, Fate::LeftOpen}},
+    {"LastDestroyed", {Fate::LeftOpen, Fate::DestroyedFirst}},
+    {"MiddleDestroyed", {Fate::LeftOpen, Fate::DestroyedFirst, Fate::LeftOpen}},
+};
+
+class TtyLineExitTest : public testing::TestWithParam<ExitCase> {};
+
+// Backends are not destroyed on the way out: the process just exits.
+TEST_P(TtyLineExitTest, GivesEveryDeviceBackAsItWasFound) {
+    const std::vector<Fate>& fates = GetParam().lines;
+    std::vector<std::unique_ptr<PtyPair>> ptys;
+    std::vector<termios> found(fates.size());
+    for (std::size_t i = 0; i < fates.size(); ++i) {
+        ptys.push_back(std::make_unique<PtyPair>());
+        ASSERT_TRUE(ptys[i]->ok());
+        ASSERT_TRUE(makeCooked(ptys[i]->slave()));
+        ASSERT_EQ(tcgetattr(ptys[i]->slave(), &found[i]), 0);
+    }
+
+    pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        bool allOpened = true;
+        std::vector<std::unique_ptr<LineSurface>> destroyedFirst;
+        // Never destroyed, as the station's own backends are not.
+        static auto* leftOpen = new std::vector<std::unique_ptr<LineSurface>>;
+        for (std::size_t i = 0; i < fates.size(); ++i) {
+            std::string error;
+            std::unique_ptr<LineSurface> line = platform::openTtyLine(ptys[i]->path(), error);
+            allOpened = allOpened && line;
+            termios during{};
+            allOpened = allOpened && tcgetattr(ptys[i]->slave(), &during) == 0 &&
+                        (during.c_lflag & ICANON) == 0;
+            if (fates[i] == Fate::DestroyedFirst) {
+                destroyedFirst.push_back(std::move(line));
+            } else {
+                leftOpen->push_back(std::move(line));
+            }
+        }
+        destroyedFirst.clear();
+        std::exit(allOpened ? 0 : 2);
+    }
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0)
+        << "the lines did not open raw, or the exit failed (status " << status << ")";
+
+    for (std::size_t i = 0; i < fates.size(); ++i) {
+        termios after{};
+        ASSERT_EQ(tcgetattr(ptys[i]->slave(), &after), 0);
+        expectSameSettings(found[i], after, "line " + std::to_string(i));
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(WaysOut, TtyLineExitTest, testing::ValuesIn(kExitCases), CaseName{});
 
 // The path names whichever pty the link points at, like a device node that
 // comes back when a USB adapter is plugged in again.
@@ -416,7 +502,7 @@ struct RefusedPath {
     const char* name;
     // Builds the path inside a scratch directory.
     std::string (*makePath)(const std::string& scratchDir);
-    // Expected message; "@" stands for the path.
+    // The whole message: the caller names the device, so it does not.
     const char* message;
 };
 
@@ -441,10 +527,10 @@ std::string directory(const std::string& scratchDir) {
 }
 
 const RefusedPath kRefusedPaths[] = {
-    {"DevNull", devNull, "@ is not a serial device"},
-    {"RegularFile", regularFile, "@ is not a serial device"},
-    {"MissingPath", missingPath, "cannot open @: No such file or directory"},
-    {"Directory", directory, "cannot open @: Is a directory"},
+    {"DevNull", devNull, "not a serial device"},
+    {"RegularFile", regularFile, "not a serial device"},
+    {"MissingPath", missingPath, "cannot open: No such file or directory"},
+    {"Directory", directory, "cannot open: Is a directory"},
 };
 
 class TtyLineRefusesTest : public testing::TestWithParam<RefusedPath> {};
@@ -457,9 +543,7 @@ TEST_P(TtyLineRefusesTest, NamesTheCause) {
 
     std::string error;
     EXPECT_FALSE(platform::openTtyLine(path, error));
-    std::string expected = GetParam().message;
-    expected.replace(expected.find('@'), 1, path);
-    EXPECT_EQ(error, expected);
+    EXPECT_EQ(error, GetParam().message);
 
     std::error_code ignored;
     std::filesystem::remove_all(scratchDir, ignored);
@@ -500,10 +584,9 @@ TEST_F(TtyLineTest, RefusesTheControllingTerminal) {
     int status = 0;
     waitpid(child, &status, 0);
 
-    EXPECT_EQ(report, pty.path() +
-                          " is the console/controlling terminal; refusing to reconfigure it\n"
-                          "/dev/tty is the console/controlling terminal; refusing to "
-                          "reconfigure it");
+    EXPECT_EQ(report,
+              "the console/controlling terminal; refusing to reconfigure it\n"
+              "the console/controlling terminal; refusing to reconfigure it");
 }
 
 }  // namespace

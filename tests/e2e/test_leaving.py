@@ -1,6 +1,11 @@
 """Every way out of a game: giving up in each phase, on either side, and a
 partner that vanishes."""
 
+import os
+import select
+import signal
+import termios
+import threading
 import time
 import unittest
 
@@ -124,6 +129,85 @@ class PartnerVanishes(unittest.TestCase):
             station.expect(LOST, timeout=30)
             station.type(ENTER)
             self.assertEqual(station.finish(), 0)
+
+
+
+SYNCHRONISING = r"^status 10 200 A SINCRONIZAR OS COMPUTADORES"
+
+
+def give_up(station):
+    station.type(ESCAPE)
+    station.expect(GAVE_UP)
+    station.type(ENTER)
+
+
+def signalled(number):
+    return lambda station: station.process.send_signal(number)
+
+
+# (name, extra settings, reaches the game, how the station is ended, exit status)
+DEVICE_WAYS_OUT = [
+    ("escape_then_enter", {}, True, give_up, 0),
+    ("sigterm", {}, True, signalled(signal.SIGTERM), 0),
+    ("sigint", {}, True, signalled(signal.SIGINT), 0),
+    ("sighup", {}, True, signalled(signal.SIGHUP), 0),
+    # The port is open by the time the window is refused.
+    ("window_refused", {"SALVO_VIDEO": "window", "SDL_VIDEODRIVER": "no-such-driver"}, False,
+     None, 1),
+]
+
+
+class CookedPty:
+    """A pty whose slave has line editing, echo and 9600 baud, the way a
+    terminal left to someone else would; the master is read so that what
+    the station sends never backs up."""
+
+    def __init__(self):
+        self.master, self.slave = os.openpty()
+        cooked = termios.tcgetattr(self.slave)
+        cooked[0] |= termios.ICRNL | termios.IXON
+        cooked[3] |= termios.ICANON | termios.ECHO
+        cooked[4] = cooked[5] = termios.B9600
+        termios.tcsetattr(self.slave, termios.TCSANOW, cooked)
+        self.path = os.ttyname(self.slave)
+        self.stop = threading.Event()
+        self.reader = threading.Thread(target=self._drain, daemon=True)
+        self.reader.start()
+
+    def _drain(self):
+        while not self.stop.is_set():
+            if select.select([self.master], [], [], 0.05)[0]:
+                try:
+                    os.read(self.master, 4096)
+                except OSError:
+                    return
+
+    def settings(self):
+        return termios.tcgetattr(self.slave)
+
+    def close(self):
+        self.stop.set()
+        self.reader.join()
+        os.close(self.master)
+        os.close(self.slave)
+
+
+class SerialDeviceGivenBack(unittest.TestCase):
+    def test_every_way_out_restores_the_device_settings(self):
+        for name, extra, reaches_game, leave, status in DEVICE_WAYS_OUT:
+            with self.subTest(way_out=name):
+                pty = CookedPty()
+                self.addCleanup(pty.close)
+                found = pty.settings()
+                station = Station("serial", pty.path, workdir(), extra)
+                self.addCleanup(station.kill)
+                if reaches_game:
+                    station.expect(SYNCHRONISING)
+                    self.assertEqual(pty.settings()[3] & termios.ICANON, 0, "raw while in use")
+                    leave(station)
+                self.assertEqual(station.finish(), status)
+                self.assertEqual(station.lines()[-1], "exit %d" % status)
+                self.assertEqual(pty.settings(), found)
 
 
 if __name__ == "__main__":
