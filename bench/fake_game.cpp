@@ -12,6 +12,7 @@
 
 #include "bench/heap_count.h"
 #include "board/board.h"
+#include "game/answers.h"
 #include "game/lifecycle.h"
 #include "game/turn_order.h"
 #include "link/line.h"
@@ -414,7 +415,6 @@ class World {
         }
     }
 
-    static constexpr std::uint8_t kCellValueLimit = 16;
 
     void heardFrame(const std::string& text, bool wantsAcknowledgement) {
         if (wantsAcknowledgement) sendAfter(kAcknowledgeMs, "&");

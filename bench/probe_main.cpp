@@ -16,6 +16,7 @@
 
 #include "bench/heap_count.h"
 #include "bench/paint_watch.h"
+#include "game/answers.h"
 #include "game/lifecycle.h"
 #include "link/line.h"
 #include "platform/backends.h"
@@ -24,7 +25,6 @@
 
 namespace {
 
-constexpr std::uint8_t kCellValueLimit = 16;
 constexpr std::size_t kEventsKept = 8192;
 
 struct Shot {

@@ -56,22 +56,32 @@ PHASES = [
 ]
 
 
+def in_each_phase_either_side(test, leave):
+    """Runs leave(leaver, other) on a fresh game in every phase, with each
+    side in turn as the one who leaves."""
+    for phase, reach in PHASES:
+        for leaver_is_attacker in (True, False):
+            with test.subTest(phase=phase, attacker_leaves=leaver_is_attacker):
+                attacker, defender = reach(Game(test))
+                if leaver_is_attacker:
+                    leave(attacker, defender)
+                else:
+                    leave(defender, attacker)
+
+
 class GivingUp(unittest.TestCase):
     def test_each_phase_either_side(self):
-        for phase, reach in PHASES:
-            for leaver_is_attacker in (True, False):
-                with self.subTest(phase=phase, attacker_leaves=leaver_is_attacker):
-                    game = Game(self)
-                    attacker, defender = reach(game)
-                    leaver, other = (attacker, defender) if leaver_is_attacker else (defender, attacker)
-                    leaver.type(ESCAPE, pause=0.15)
-                    leaver.expect(GAVE_UP)
-                    other.expect(OTHER_GAVE_UP)
-                    other.type(b"dx")  # dropped: only Enter ends the final wait
-                    for station in (leaver, other):
-                        station.type(ENTER)
-                        self.assertEqual(station.finish(), 0)
-                        self.assertEqual(station.lines()[-1], "exit 0")
+        def leave(leaver, other):
+            leaver.type(ESCAPE, pause=0.15)
+            leaver.expect(GAVE_UP)
+            other.expect(OTHER_GAVE_UP)
+            other.type(b"dx")  # dropped: only Enter ends the final wait
+            for station in (leaver, other):
+                station.type(ENTER)
+                self.assertEqual(station.finish(), 0)
+                self.assertEqual(station.lines()[-1], "exit 0")
+
+        in_each_phase_either_side(self, leave)
 
 
 def end_input(station):
@@ -92,19 +102,16 @@ class InputEnds(unittest.TestCase):
         self.assertEqual(station.lines()[-1], "exit 0")
 
     def test_each_phase_either_side(self):
-        for phase, reach in PHASES:
-            for leaver_is_attacker in (True, False):
-                with self.subTest(phase=phase, attacker_leaves=leaver_is_attacker):
-                    game = Game(self)
-                    attacker, defender = reach(game)
-                    leaver, other = (attacker, defender) if leaver_is_attacker else (defender, attacker)
-                    time.sleep(0.15)
-                    end_input(leaver)
-                    self.assertEqual(leaver.finish(timeout=10), 0)
-                    self.assertEqual(leaver.lines()[-1], "exit 0")
-                    other.expect(OTHER_GAVE_UP)
-                    other.type(ENTER)
-                    self.assertEqual(other.finish(), 0)
+        def leave(leaver, other):
+            time.sleep(0.15)
+            end_input(leaver)
+            self.assertEqual(leaver.finish(timeout=10), 0)
+            self.assertEqual(leaver.lines()[-1], "exit 0")
+            other.expect(OTHER_GAVE_UP)
+            other.type(ENTER)
+            self.assertEqual(other.finish(), 0)
+
+        in_each_phase_either_side(self, leave)
 
 
 class PartnerVanishes(unittest.TestCase):
