@@ -7,15 +7,12 @@
 #include "screen/framebuffer.h"
 #include "screen/graphics.h"
 #include "testing/board_rows.h"
-#include "testing/fakes.h"
+#include "testing/drawing_test.h"
 
 namespace {
 
-class BoardDrawing : public ::testing::Test {
+class BoardDrawing : public DrawingTest {
   protected:
-    FakeMachine machine;
-    int pixel(int x, int y) const { return screenBuffer().at(x, y); }
-    void SetUp() override { machine.enterGraphics(); }
     // Whether any pixel of the 8x8 cell at (x, y) is set in `colour`.
     bool glyphAt(int x, int y, int colour) const {
         for (int row = 0; row < 8; ++row)

@@ -12,7 +12,7 @@
 #include "screen/framebuffer.h"
 #include "screen/graphics.h"
 #include "testing/board_rows.h"
-#include "testing/fakes.h"
+#include "testing/drawing_test.h"
 
 namespace {
 
@@ -112,12 +112,10 @@ const FleetCase kFleetCases[] = {
      3},
 };
 
-class FleetCheck : public ::testing::TestWithParam<FleetCase> {
+class FleetCheck : public DrawingTest, public ::testing::WithParamInterface<FleetCase> {
   protected:
-    FakeMachine machine;
-
     void SetUp() override {
-        machine.enterGraphics();
+        DrawingTest::SetUp();
         drawCost = measureOneBoardDraw();
         fillBoard(ownBoard, GetParam().rows);
         ownBoard.curX = 3;
@@ -134,8 +132,6 @@ class FleetCheck : public ::testing::TestWithParam<FleetCase> {
         cleardevice();
         return cost;
     }
-
-    static int pixel(int x, int y) { return screenBuffer().at(x, y); }
 
     std::uint32_t drawCost = 0;
 };

@@ -14,14 +14,12 @@
 
 #include "screen/framebuffer.h"
 #include "screen/graphics.h"
-#include "testing/fakes.h"
+#include "testing/drawing_test.h"
 
 namespace {
 
-class StarfieldTest : public ::testing::Test {
+class StarfieldTest : public DrawingTest {
   protected:
-    FakeMachine machine;
-    void SetUp() override { machine.enterGraphics(); }
     // Every star of `field` on its own row, far from the others.
     static void spreadStars(Starfield& field) {
         for (int i = 0; i < kStarCount; ++i) {
