@@ -26,10 +26,7 @@ class Placement : public ::testing::Test {
         EXPECT_THROW(placeFleet(), GameExit);
     }
     std::vector<std::string> prompts() const {
-        std::vector<std::string> found;
-        for (const std::string& line : machine.transcript.lines)
-            if (line.rfind("status 50 300 ", 0) == 0) found.push_back(line.substr(14));
-        return found;
+        return machine.transcript.textsAfter("status 50 300 ");
     }
     MemoryCableEnd& cable() { return machine.cable.endA(); }
     int segments() const {

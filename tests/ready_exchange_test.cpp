@@ -15,21 +15,17 @@
 #include "testing/board_rows.h"
 #include "testing/fakes.h"
 #include "testing/paced_line.h"
+#include "testing/peer_game_test.h"
 #include "testing/player_keys.h"
-#include "testing/scripted_peer.h"
 
 namespace {
 
 constexpr const char* kWaitingText = "status 10 300 Aguardar pelo adversario concluir a colocação";
 
-class ReadyExchange : public ::testing::Test {
+class ReadyExchange : public PeerGameTest {
   protected:
-    FakeMachine machine;
-    ScriptedPeer peer{machine};
     void SetUp() override {
-        machine.enterGraphics();
-        machine.useTheGamesWaysOut();
-        myTurn = 1;
+        PeerGameTest::SetUp();
         machine.host.token = 5000;
     }
     // What the other station sees as our READY texts.

@@ -11,33 +11,23 @@
 #include "screen/graphics.h"
 #include "testing/board_rows.h"
 #include "testing/fakes.h"
+#include "testing/peer_game_test.h"
 #include "testing/player_keys.h"
-#include "testing/scripted_peer.h"
 
 namespace {
 
-class Turns : public ::testing::Test {
+class Turns : public PeerGameTest {
   protected:
-    FakeMachine machine;
-    ScriptedPeer peer{machine};
     void SetUp() override {
-        machine.enterGraphics();
-        machine.useTheGamesWaysOut();
+        PeerGameTest::SetUp();
         fillBoard(ownBoard, kValidFleet);
         fillBoard(peer.board, kValidFleet);
-        myTurn = 1;
     }
     // The player steers to a cell and fires, once the prompt waits.
     void fireAt(int fromX, int fromY, int x, int y) {
         machine.keyboard.typeWhenIdle(arrowsBetween(fromX, fromY, x, y) + kEnterKey);
     }
     void thenGiveUp() { machine.keyboard.typeWhenIdle(kEscapeKey + kEnterKey); }
-    std::vector<std::string> statuses() const {
-        std::vector<std::string> found;
-        for (const auto& line : machine.transcript.lines)
-            if (line.rfind("status 10 300 ", 0) == 0) found.push_back(line.substr(14));
-        return found;
-    }
 };
 
 TEST_F(Turns, ThreeShotsAreSentStoredAndNumberedFromZero) {
