@@ -8,6 +8,7 @@
 #include "screen/graphics.h"
 #include "testing/board_rows.h"
 #include "testing/drawing_test.h"
+#include "testing/test_cases.h"
 
 namespace {
 
@@ -88,7 +89,7 @@ INSTANTIATE_TEST_SUITE_P(Cells, BoardBounds,
                                            OutOfRange{"NegativeColumn", -1, 5},
                                            OutOfRange{"NegativeRow", 5, -1},
                                            OutOfRange{"FarAway", 300, -300}),
-                         [](const auto& param) { return std::string(param.param.name); });
+                         CaseName{});
 
 TEST(Board, ContainsFindsOnlyValuesPresent) {
     Board board(40, 20);

@@ -4,7 +4,6 @@
 
 #include <cstdint>
 #include <cstring>
-#include <ostream>
 #include <string>
 
 #include "board/board.h"
@@ -13,6 +12,7 @@
 #include "screen/graphics.h"
 #include "testing/board_rows.h"
 #include "testing/drawing_test.h"
+#include "testing/test_cases.h"
 
 namespace {
 
@@ -25,10 +25,6 @@ struct FleetCase {
     FleetCheck result;
     int boardDraws;  // two before the scan, one for each group met
 };
-void PrintTo(const FleetCase& c, std::ostream* os) {
-    *os << c.name;
-}
-
 const FleetCase kFleetCases[] = {
     {"StraightShips",
      {"S.S.S.S...", "..........", "SS.SS.SS..", "..........", "SSS.SSS...", "..........",
@@ -185,7 +181,6 @@ TEST_P(FleetCheck, DrawsNothingOverTheOwnBoardAndMakesNoNoise) {
         << ::testing::PrintToString(machine.transcript.lines);
 }
 
-INSTANTIATE_TEST_SUITE_P(Fleets, FleetCheck, ::testing::ValuesIn(kFleetCases),
-                         [](const auto& param) { return std::string(param.param.name); });
+INSTANTIATE_TEST_SUITE_P(Fleets, FleetCheck, ::testing::ValuesIn(kFleetCases), CaseName{});
 
 }  // namespace

@@ -10,6 +10,7 @@
 #include "testing/board_rows.h"
 #include "testing/fakes.h"
 #include "testing/player_keys.h"
+#include "testing/test_cases.h"
 
 namespace {
 
@@ -87,7 +88,7 @@ INSTANTIATE_TEST_SUITE_P(
                       TakeBackCase{"LowerCaseS", kEnterKey + "s", 1, false},
                       TakeBackCase{"OnWater", kEnterKey + kRightKey + "S", 1, false},
                       TakeBackCase{"NeverBelowZero", std::string("S") + "S", 0, false}),
-    [](const auto& param) { return std::string(param.param.name); });
+    CaseName{});
 
 TEST_F(Placement, AValidFleetEndsThePhaseWithTheCursorDrawnAway) {
     machine.keyboard.type(placementKeys(kValidFleet));

@@ -17,6 +17,7 @@
 #include "testing/paced_line.h"
 #include "testing/peer_game_test.h"
 #include "testing/player_keys.h"
+#include "testing/test_cases.h"
 
 namespace {
 
@@ -73,7 +74,7 @@ INSTANTIATE_TEST_SUITE_P(Cases, ReadyOrder,
                              OrderCase{"TieWonByOurHigherToken", "READY 1 4999 0", false, 1, true},
                              OrderCase{"TieLostToTheirHigherToken", "READY 1 5001 0", false, 0,
                                        true}),
-                         [](const auto& param) { return std::string(param.param.name); });
+                         CaseName{});
 
 TEST_F(ReadyExchange, ALineThatNeverPausesDoesNotHoldBackEscape) {
     // Before our READY the messages that are waiting are read until the

@@ -5,6 +5,8 @@
 #include <map>
 #include <string>
 
+#include "testing/test_cases.h"
+
 namespace {
 
 using platform::PortKind;
@@ -64,7 +66,7 @@ INSTANTIATE_TEST_SUITE_P(
         PortCase{"ListenIpv6", "tcp-listen:[::]:7000", PortKind::Tcp, TcpRole::Listen, "::", 7000},
         PortCase{"CaseSensitive", "TCP:host:1", PortKind::Device, TcpRole::Connect, "TCP:host:1",
                  0}),
-    [](const auto& param) { return std::string(param.param.name); });
+    CaseName{});
 
 struct BadCase {
     const char* name;
@@ -98,7 +100,7 @@ INSTANTIATE_TEST_SUITE_P(
                       BadCase{"ListenBadPort", "SALVO_PORT", "tcp-listen:x"},
                       BadCase{"UnknownVideo", "SALVO_VIDEO", "fullscreen"},
                       BadCase{"VideoCaseSensitive", "SALVO_VIDEO", "Headless"}),
-    [](const auto& param) { return std::string(param.param.name); });
+    CaseName{});
 
 TEST(Settings, VideoAndFilesAreRead) {
     environment = {{"SALVO_PORT", "tcp:h:1"},

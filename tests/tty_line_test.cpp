@@ -21,11 +21,11 @@
 #include <cstdio>
 #include <filesystem>
 #include <memory>
-#include <ostream>
 #include <string>
 #include <vector>
 
 #include "platform/event_wait.h"
+#include "testing/test_cases.h"
 
 namespace {
 
@@ -421,10 +421,6 @@ struct RefusedPath {
 };
 
 // Names the case in test listings instead of dumping its bytes.
-void PrintTo(const RefusedPath& testCase, std::ostream* out) {
-    *out << testCase.name;
-}
-
 std::string devNull(const std::string&) {
     return "/dev/null";
 }
@@ -465,10 +461,7 @@ TEST_P(TtyLineRefusesTest, NamesTheCause) {
     std::filesystem::remove_all(scratchDir, ignored);
 }
 
-INSTANTIATE_TEST_SUITE_P(Paths, TtyLineRefusesTest, testing::ValuesIn(kRefusedPaths),
-                         [](const testing::TestParamInfo<RefusedPath>& testCase) {
-                             return std::string(testCase.param.name);
-                         });
+INSTANTIATE_TEST_SUITE_P(Paths, TtyLineRefusesTest, testing::ValuesIn(kRefusedPaths), CaseName{});
 
 // The terminal the player sits at must never be switched to raw 38,400 baud.
 TEST_F(TtyLineTest, RefusesTheControllingTerminal) {

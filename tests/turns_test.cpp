@@ -13,6 +13,7 @@
 #include "testing/fakes.h"
 #include "testing/peer_game_test.h"
 #include "testing/player_keys.h"
+#include "testing/test_cases.h"
 
 namespace {
 
@@ -169,7 +170,7 @@ INSTANTIATE_TEST_SUITE_P(Cases, PeekKeys,
                                            PeekKeyCase{"StarOnceUsed", 2, true, "*", false},
                                            PeekKeyCase{"F5ActsAsQuestionMark", 0, false,
                                                        std::string("\0?", 2), false}),
-                         [](const auto& param) { return std::string(param.param.name); });
+                         CaseName{});
 
 TEST_F(Turns, PeekCopiesTheOtherBoardColumnByColumnAndQuestionMarkShowsItAgain) {
     fillBoard(peer.board, {"X~SSS.....", "..........", "..........", "..........", "..........",
