@@ -1,5 +1,5 @@
 #pragma once
-// The fixture of the tests that drive a part of the game by keys: the fake
+// The fixture of the tests that drive the game by keys: the fake
 // machine in graphics mode, with keys that come when the game looks for one.
 #include <gtest/gtest.h>
 
