@@ -415,7 +415,6 @@ class World {
         }
     }
 
-
     void heardFrame(const std::string& text, bool wantsAcknowledgement) {
         if (wantsAcknowledgement) sendAfter(kAcknowledgeMs, "&");
         if (text.empty()) {

@@ -2,6 +2,8 @@
 
 #include <stdexcept>
 
+#include "screen/framebuffer.h"
+
 namespace {
 
 std::uint8_t cellFor(char symbol) {
@@ -60,4 +62,12 @@ std::array<std::string, kBoardSize> boardRows(const Board& board) {
             rows[static_cast<std::size_t>(y)] += symbolFor(board.get(x, y));
     }
     return rows;
+}
+
+int ownCellPixel(int x, int y) {
+    return screenBuffer().at(40 + kCellPitch * x + 12, 20 + kCellPitch * y + 12);
+}
+
+int targetCellPixel(int x, int y) {
+    return screenBuffer().at(350 + kCellPitch * x + 12, 20 + kCellPitch * y + 12);
 }

@@ -19,6 +19,20 @@ bool RecordingTranscript::has(const std::string& line) const {
     return std::find(lines.begin(), lines.end(), line) != lines.end();
 }
 
+std::vector<std::string> RecordingTranscript::linesStartingWith(const std::string& prefix) const {
+    std::vector<std::string> found;
+    for (const std::string& line : lines) {
+        if (line.compare(0, prefix.size(), prefix) == 0) found.push_back(line);
+    }
+    return found;
+}
+
+std::vector<std::string> RecordingTranscript::textsAfter(const std::string& prefix) const {
+    std::vector<std::string> texts = linesStartingWith(prefix);
+    for (std::string& text : texts) text.erase(0, prefix.size());
+    return texts;
+}
+
 FakeMachine::FakeMachine() {
     Surfaces& s = surfaces();
     s.clock = &clock;

@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <deque>
+#include <initializer_list>
 #include <string>
 #include <vector>
 
@@ -14,6 +15,14 @@
 // A text as a plain frame on the line.
 inline std::string plainFrame(const std::string& text) {
     return text + "#" + text + "#*";
+}
+
+// Bytes written as numbers, for keys and cells that have no readable
+// character.
+inline std::string bytesOf(std::initializer_list<int> values) {
+    std::string out;
+    for (int v : values) out += static_cast<char>(v);
+    return out;
 }
 
 // Thrown where the process would end, so that a test sees how it ended.
@@ -105,6 +114,9 @@ class RecordingTranscript final : public TranscriptSurface {
     }
     std::vector<std::string> lines;
     bool has(const std::string& line) const;
+    std::vector<std::string> linesStartingWith(const std::string& prefix) const;
+    // What follows `prefix` on each line that starts with it.
+    std::vector<std::string> textsAfter(const std::string& prefix) const;
 };
 
 // The surfaces wired to the doubles, the game state back to its start.

@@ -7,15 +7,13 @@
 #include "screen/framebuffer.h"
 #include "screen/graphics.h"
 #include "testing/board_rows.h"
-#include "testing/fakes.h"
+#include "testing/drawing_test.h"
+#include "testing/test_cases.h"
 
 namespace {
 
-class BoardDrawing : public ::testing::Test {
+class BoardDrawing : public DrawingTest {
   protected:
-    FakeMachine machine;
-    int pixel(int x, int y) const { return screenBuffer().at(x, y); }
-    void SetUp() override { machine.enterGraphics(); }
     // Whether any pixel of the 8x8 cell at (x, y) is set in `colour`.
     bool glyphAt(int x, int y, int colour) const {
         for (int row = 0; row < 8; ++row)
@@ -91,7 +89,7 @@ INSTANTIATE_TEST_SUITE_P(Cells, BoardBounds,
                                            OutOfRange{"NegativeColumn", -1, 5},
                                            OutOfRange{"NegativeRow", 5, -1},
                                            OutOfRange{"FarAway", 300, -300}),
-                         [](const auto& param) { return std::string(param.param.name); });
+                         CaseName{});
 
 TEST(Board, ContainsFindsOnlyValuesPresent) {
     Board board(40, 20);

@@ -18,9 +18,9 @@
 #include "screen/message_panel.h"
 #include "screen/surfaces.h"
 #include "testing/fakes.h"
+#include "testing/prompted_game_test.h"
 #include "testing/prompted_keyboard.h"
 #include "testing/test_cases.h"
-#include "tests/prompted_game_test.h"
 
 namespace {
 
@@ -30,24 +30,6 @@ constexpr int kGlyphPixels = 8;
 
 class ChatEntryTest : public PromptedGameTest {
   protected:
-    MemoryCableEnd& station() { return machine.cable.endA(); }
-    // Runs `look` once the station waits for a key with the line read, then
-    // types `typed`.
-    void whenWaiting(std::function<void()> look, const std::string& typed) {
-        keys.then([this, look, typed] {
-            if (station().waiting() != 0) return false;
-            look();
-            machine.keyboard.type(typed);
-            return true;
-        });
-    }
-    std::vector<std::string> logLines() const {
-        std::vector<std::string> found;
-        for (const std::string& line : machine.transcript.lines) {
-            if (line.rfind("log ", 0) == 0) found.push_back(line);
-        }
-        return found;
-    }
     // How many pixels of `colour` the 8-pixel-high band at (left, y) holds,
     // `cells` glyph cells wide.
     static int pixelsOf(int colour, int left, int y, int cells) {
@@ -83,32 +65,26 @@ TEST_P(ChatEntryTyping, SendsAndLogsTheLine) {
     EXPECT_TRUE(machine.keyboard.keys.empty()) << "every key up to Enter is read";
 }
 
-std::string keys(std::initializer_list<int> values) {
-    std::string out;
-    for (int v : values) out += static_cast<char>(v);
-    return out;
-}
-
 const std::string kSixty = "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ01234567";
 
 INSTANTIATE_TEST_SUITE_P(
     Keys, ChatEntryTyping,
-    ::testing::Values(Typing{"EnterAtOnce", "\r", ""}, Typing{"PlainWord", "ola\r", "ola"},
-                      Typing{"BlanksAndPunctuation", "a b, c!?\r", "a b, c!?"},
-                      Typing{"BackspaceOnEmptyLine", "\b\b\bok\r", "ok"},
-                      Typing{"BackspaceRemovesTheLastCharacter", "abc\b\bd\r", "ad"},
-                      Typing{"BackspaceEverythingAway", "ab\b\b\b\r", ""},
-                      Typing{"ReservedBytesRefused", "a*b$c&d\r", "abcd"},
-                      Typing{"HashEndsTheLine", "ab#cd\r", "ab"}, Typing{"HashFirst", "#cd\r", ""},
-                      Typing{"ControlBytesIgnored", keys({'a', 27, 9, 1, 31, 10, 'b', 13}), "ab"},
-                      Typing{"HighBytesIgnored", keys({'a', 200, 128, 255, 0xA0, 'b', 13}), "ab"},
-                      Typing{"DeleteByteIsAppended", keys({'a', 127, 13}), "a\x7F"},
-                      Typing{"ExtendedKeyGivesItsScanCode", keys({'a', 0, 72, 0, 80, 13}), "aHP"},
-                      Typing{"ExtendedKeyBelowBlankGivesNothing", keys({'a', 0, 15, 13}), "a"},
-                      Typing{"SixtyCharactersKeepFiftyFive", kSixty + "\r", kSixty.substr(0, 55)},
-                      Typing{"BackspaceAtTheLimitMakesRoom", kSixty + "\bZ\r",
-                             kSixty.substr(0, 54) + "Z"},
-                      Typing{"FormatDirectivesStayLiteral", "%s%n%d\r", "%s%n%d"}),
+    ::testing::Values(
+        Typing{"EnterAtOnce", "\r", ""}, Typing{"PlainWord", "ola\r", "ola"},
+        Typing{"BlanksAndPunctuation", "a b, c!?\r", "a b, c!?"},
+        Typing{"BackspaceOnEmptyLine", "\b\b\bok\r", "ok"},
+        Typing{"BackspaceRemovesTheLastCharacter", "abc\b\bd\r", "ad"},
+        Typing{"BackspaceEverythingAway", "ab\b\b\b\r", ""},
+        Typing{"ReservedBytesRefused", "a*b$c&d\r", "abcd"},
+        Typing{"HashEndsTheLine", "ab#cd\r", "ab"}, Typing{"HashFirst", "#cd\r", ""},
+        Typing{"ControlBytesIgnored", bytesOf({'a', 27, 9, 1, 31, 10, 'b', 13}), "ab"},
+        Typing{"HighBytesIgnored", bytesOf({'a', 200, 128, 255, 0xA0, 'b', 13}), "ab"},
+        Typing{"DeleteByteIsAppended", bytesOf({'a', 127, 13}), "a\x7F"},
+        Typing{"ExtendedKeyGivesItsScanCode", bytesOf({'a', 0, 72, 0, 80, 13}), "aHP"},
+        Typing{"ExtendedKeyBelowBlankGivesNothing", bytesOf({'a', 0, 15, 13}), "a"},
+        Typing{"SixtyCharactersKeepFiftyFive", kSixty + "\r", kSixty.substr(0, 55)},
+        Typing{"BackspaceAtTheLimitMakesRoom", kSixty + "\bZ\r", kSixty.substr(0, 54) + "Z"},
+        Typing{"FormatDirectivesStayLiteral", "%s%n%d\r", "%s%n%d"}),
     CaseName{});
 
 TEST_F(ChatEntryTest, EmptyLineLogsThePrefixAndOneBlank) {

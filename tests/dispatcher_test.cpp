@@ -24,19 +24,14 @@
 #include "testing/fakes.h"
 #include "testing/paced_line.h"
 #include "testing/player_keys.h"
+#include "testing/prompted_game_test.h"
 #include "testing/prompted_keyboard.h"
 #include "testing/test_cases.h"
-#include "tests/prompted_game_test.h"
 
 namespace {
 
 std::string acknowledgedFrame(const std::string& text) {
     return text + "#" + text + "#$";
-}
-std::string bytes(std::initializer_list<int> values) {
-    std::string out;
-    for (int v : values) out += static_cast<char>(v);
-    return out;
 }
 
 class DispatcherTest : public PromptedGameTest {
@@ -51,16 +46,7 @@ class DispatcherTest : public PromptedGameTest {
 
     // As if the other station had sent these bytes.
     void deliver(const std::string& wire) { station().deliver(wire); }
-    MemoryCableEnd& station() { return machine.cable.endA(); }
 
-    // Keys arrive only once the station has read everything sent to it.
-    void typeOnceLineIsRead(const std::string& typed) {
-        keys.then([this, typed] {
-            if (station().waiting() != 0) return false;
-            machine.keyboard.type(typed);
-            return true;
-        });
-    }
     // Keys arrive only once a status text is on the screen.
     void typeOnceStatusShows(const std::string& typed) {
         keys.then([this, typed] {
@@ -69,21 +55,8 @@ class DispatcherTest : public PromptedGameTest {
             return true;
         });
     }
-    std::vector<std::string> linesStartingWith(const std::string& prefix) const {
-        std::vector<std::string> found;
-        for (const std::string& line : machine.transcript.lines) {
-            if (line.compare(0, prefix.size(), prefix) == 0) found.push_back(line);
-        }
-        return found;
-    }
     std::string keysLeft() const {
         return std::string(machine.keyboard.keys.begin(), machine.keyboard.keys.end());
-    }
-    static int ownCellPixel(int x, int y) {
-        return screenBuffer().at(40 + kCellPitch * x + 12, 20 + kCellPitch * y + 12);
-    }
-    static int targetCellPixel(int x, int y) {
-        return screenBuffer().at(350 + kCellPitch * x + 12, 20 + kCellPitch * y + 12);
     }
 };
 
@@ -626,7 +599,7 @@ TEST_P(DispatcherShots, AreAnsweredAtOnceAndReportedAfterTheFanfare) {
     EXPECT_EQ(ownBoard.get(c.x, c.y), c.cellAfter);
 
     ASSERT_FALSE(writes.empty());
-    EXPECT_EQ(writes[0].bytes, bytes({c.answer}));
+    EXPECT_EQ(writes[0].bytes, bytesOf({c.answer}));
     EXPECT_EQ(writes[0].speakerCalls, 0u) << "the answer leaves before any tone";
     EXPECT_EQ(writes[0].cellPixel, c.cellAfter) << "the board is drawn before the answer leaves";
     std::string rest;
@@ -708,7 +681,7 @@ TEST_P(DispatcherDamagedShots, FallNowhere) {
     const auto before = boardRows(ownBoard);
     deliver(GetParam().wire);
     EXPECT_EQ(pollRemote(), PollResult::GotShot);
-    EXPECT_EQ(machine.takeSent(), bytes({CELL_WATER}));
+    EXPECT_EQ(machine.takeSent(), bytesOf({CELL_WATER}));
     EXPECT_EQ(shotIndex, 1);
     EXPECT_EQ(boardRows(ownBoard), before);
     EXPECT_TRUE(machine.speaker.calls.empty());
@@ -732,7 +705,7 @@ INSTANTIATE_TEST_SUITE_P(BadInput, DispatcherDamagedShots,
 
 const BoardRows kColumnC = {"..........", "..S.......", "..X.......", "..~.......", "..........",
                             "..S.......", "..S.......", "..........", "..X.......", "..~......."};
-const std::string kColumnCBytes = bytes({1, 12, 8, 14, 1, 12, 12, 1, 8, 14});
+const std::string kColumnCBytes = bytesOf({1, 12, 8, 14, 1, 12, 12, 1, 8, 14});
 
 class DispatcherPeek : public DispatcherTest {
   protected:
@@ -790,8 +763,8 @@ TEST_F(DispatcherPeek, ColumnsAreReadByTheirLetter) {
     deliver(acknowledgedFrame("PEEKA") + acknowledgedFrame("PEEKJ"));
     watchAnswer(22);
     EXPECT_EQ(pollRemote(), PollResult::KeyWaiting);
-    EXPECT_EQ(sent, "&" + bytes({12, 1, 1, 1, 1, 1, 1, 1, 1, 1}) + "&" +
-                        bytes({12, 1, 1, 1, 1, 1, 1, 1, 1, 12}));
+    EXPECT_EQ(sent, "&" + bytesOf({12, 1, 1, 1, 1, 1, 1, 1, 1, 1}) + "&" +
+                        bytesOf({12, 1, 1, 1, 1, 1, 1, 1, 1, 12}));
 }
 
 struct DamagedPeek {
@@ -811,7 +784,7 @@ TEST_P(DispatcherDamagedPeeks, AnswerTenCellsOfOpenWater) {
     EXPECT_EQ(sent, GetParam().sent);
 }
 
-const std::string kTenWater = bytes({1, 1, 1, 1, 1, 1, 1, 1, 1, 1});
+const std::string kTenWater = bytesOf({1, 1, 1, 1, 1, 1, 1, 1, 1, 1});
 
 INSTANTIATE_TEST_SUITE_P(
     BadInput, DispatcherDamagedPeeks,

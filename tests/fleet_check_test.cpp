@@ -4,7 +4,6 @@
 
 #include <cstdint>
 #include <cstring>
-#include <ostream>
 #include <string>
 
 #include "board/board.h"
@@ -12,7 +11,8 @@
 #include "screen/framebuffer.h"
 #include "screen/graphics.h"
 #include "testing/board_rows.h"
-#include "testing/fakes.h"
+#include "testing/drawing_test.h"
+#include "testing/test_cases.h"
 
 namespace {
 
@@ -25,10 +25,6 @@ struct FleetCase {
     FleetCheck result;
     int boardDraws;  // two before the scan, one for each group met
 };
-void PrintTo(const FleetCase& c, std::ostream* os) {
-    *os << c.name;
-}
-
 const FleetCase kFleetCases[] = {
     {"StraightShips",
      {"S.S.S.S...", "..........", "SS.SS.SS..", "..........", "SSS.SSS...", "..........",
@@ -112,12 +108,10 @@ const FleetCase kFleetCases[] = {
      3},
 };
 
-class FleetCheck : public ::testing::TestWithParam<FleetCase> {
+class FleetCheck : public DrawingTest, public ::testing::WithParamInterface<FleetCase> {
   protected:
-    FakeMachine machine;
-
     void SetUp() override {
-        machine.enterGraphics();
+        DrawingTest::SetUp();
         drawCost = measureOneBoardDraw();
         fillBoard(ownBoard, GetParam().rows);
         ownBoard.curX = 3;
@@ -134,8 +128,6 @@ class FleetCheck : public ::testing::TestWithParam<FleetCase> {
         cleardevice();
         return cost;
     }
-
-    static int pixel(int x, int y) { return screenBuffer().at(x, y); }
 
     std::uint32_t drawCost = 0;
 };
@@ -189,7 +181,6 @@ TEST_P(FleetCheck, DrawsNothingOverTheOwnBoardAndMakesNoNoise) {
         << ::testing::PrintToString(machine.transcript.lines);
 }
 
-INSTANTIATE_TEST_SUITE_P(Fleets, FleetCheck, ::testing::ValuesIn(kFleetCases),
-                         [](const auto& param) { return std::string(param.param.name); });
+INSTANTIATE_TEST_SUITE_P(Fleets, FleetCheck, ::testing::ValuesIn(kFleetCases), CaseName{});
 
 }  // namespace

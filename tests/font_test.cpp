@@ -6,9 +6,10 @@
 #include <array>
 #include <bit>
 #include <cstdint>
-#include <ostream>
 #include <string>
 #include <vector>
+
+#include "testing/test_cases.h"
 
 namespace {
 
@@ -174,10 +175,6 @@ struct AccentedLetterCase {
     MarkPlace place;
 };
 
-void PrintTo(const AccentedLetterCase& testCase, std::ostream* out) {
-    *out << testCase.name;
-}
-
 // A small accented letter, or a capital with a cedilla, is its base letter
 // untouched plus a mark in the rows the base leaves free: a wrong base letter
 // or a mark drawn over the letter shows up here. (Capitals with an accent above
@@ -225,18 +222,12 @@ INSTANTIATE_TEST_SUITE_P(
                     AccentedLetterCase{"n_tilde", 0xA4, 'n', MarkPlace::Above},
                     AccentedLetterCase{"c_cedilla", 0x87, 'c', MarkPlace::Below},
                     AccentedLetterCase{"C_cedilla", 0x80, 'C', MarkPlace::Below}),
-    [](const testing::TestParamInfo<AccentedLetterCase>& paramInfo) {
-        return std::string(paramInfo.param.name);
-    });
+    CaseName{});
 
 struct AccentCase {
     const char* name;
     std::vector<std::uint8_t> codes;
 };
-
-void PrintTo(const AccentCase& accent, std::ostream* out) {
-    *out << accent.name;
-}
 
 const std::vector<AccentCase>& accentCases() {
     static const std::vector<AccentCase> cases = {
@@ -276,9 +267,6 @@ TEST_P(FontAccentMark, DiffersFromEveryOtherAccent) {
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Accents, FontAccentMark, testing::ValuesIn(accentCases()),
-                         [](const testing::TestParamInfo<AccentCase>& paramInfo) {
-                             return std::string(paramInfo.param.name);
-                         });
+INSTANTIATE_TEST_SUITE_P(Accents, FontAccentMark, testing::ValuesIn(accentCases()), CaseName{});
 
 }  // namespace

@@ -31,6 +31,7 @@
 #include "platform/tty_line.h"
 #include "testing/fakes.h"
 #include "testing/paced_line.h"
+#include "testing/test_cases.h"
 
 namespace {
 
@@ -96,10 +97,6 @@ struct SendCase {
     const char* onTheLine;
 };
 
-void PrintTo(const SendCase& testCase, std::ostream* out) {
-    *out << testCase.name;
-}
-
 const SendCase kSendCases[] = {
     {"ReadyAsPlainFrame", Sender::Plain, "READY", "READY#READY#*"},
     {"EmptyPlainFrame", Sender::Plain, "", "##*"},
@@ -135,10 +132,7 @@ TEST_P(FramingSend, PutsExactlyTheFrameOnTheLine) {
     EXPECT_EQ(elapsedMs(), 0u) << "an '&' that is already there ends the wait at once";
 }
 
-INSTANTIATE_TEST_SUITE_P(Frames, FramingSend, ::testing::ValuesIn(kSendCases),
-                         [](const ::testing::TestParamInfo<SendCase>& testCase) {
-                             return std::string(testCase.param.name);
-                         });
+INSTANTIATE_TEST_SUITE_P(Frames, FramingSend, ::testing::ValuesIn(kSendCases), CaseName{});
 
 TEST_F(Framing, ALongTextGoesOutWholeAndInOrder) {
     std::string text;
@@ -166,10 +160,6 @@ struct ResendCase {
     int timeOutsBeforeResend;  // time-outs of the failed wait, when there is one
     std::size_t leftOnLine;    // bytes still waiting after sendAcknowledged
 };
-
-void PrintTo(const ResendCase& testCase, std::ostream* out) {
-    *out << testCase.name;
-}
 
 const ResendCase kResendCases[] = {
     {"AnsweredAtOnce", {"&"}, 1, 0, 0},
@@ -207,10 +197,7 @@ TEST_P(FramingResend, SendsTheWholeFrameAgainUntilAnAcknowledgementComes) {
     EXPECT_EQ(station().waiting(), resend.leftOnLine);
 }
 
-INSTANTIATE_TEST_SUITE_P(Answers, FramingResend, ::testing::ValuesIn(kResendCases),
-                         [](const ::testing::TestParamInfo<ResendCase>& testCase) {
-                             return std::string(testCase.param.name);
-                         });
+INSTANTIATE_TEST_SUITE_P(Answers, FramingResend, ::testing::ValuesIn(kResendCases), CaseName{});
 
 int guardCalls = 0;
 // Also the way out should the wait never end.
@@ -266,10 +253,6 @@ struct ReceiveCase {
     std::size_t leftOnLine;
     bool acknowledged;  // an '&' goes back 500 ms after the '$'
 };
-
-void PrintTo(const ReceiveCase& testCase, std::ostream* out) {
-    *out << testCase.name;
-}
 
 const ReceiveCase kReceiveCases[] = {
     {"WholePlainFrame", "ABCD#ABCD#*", 255, "ABCD#ABCD#", Ending::Received, 0, false},
@@ -329,10 +312,7 @@ TEST_P(FramingReceive, LeavesWhatArrivedInRxBuffer) {
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Arrivals, FramingReceive, ::testing::ValuesIn(kReceiveCases),
-                         [](const ::testing::TestParamInfo<ReceiveCase>& testCase) {
-                             return std::string(testCase.param.name);
-                         });
+INSTANTIATE_TEST_SUITE_P(Arrivals, FramingReceive, ::testing::ValuesIn(kReceiveCases), CaseName{});
 
 class FramingCountTooLarge : public Framing, public ::testing::WithParamInterface<int> {};
 
@@ -391,10 +371,6 @@ struct AfterCase {
     bool acknowledged;
 };
 
-void PrintTo(const AfterCase& testCase, std::ostream* out) {
-    *out << testCase.name;
-}
-
 const AfterCase kAfterCases[] = {
     {"ContinuesAFrame", 'A', "BCD#ABCD#*", "ABCD#ABCD#", false, 0, false},
     {"FirstByteIsThePlainEndMark", '*', "XY", "", false, 2, false},
@@ -425,9 +401,7 @@ TEST_P(FramingReceiveAfter, ReadsTheRestOfAFrameWhoseFirstByteCameAlready) {
 }
 
 INSTANTIATE_TEST_SUITE_P(FirstBytes, FramingReceiveAfter, ::testing::ValuesIn(kAfterCases),
-                         [](const ::testing::TestParamInfo<AfterCase>& testCase) {
-                             return std::string(testCase.param.name);
-                         });
+                         CaseName{});
 
 TEST_F(Framing, AWaitingKeyEndsTheWaitForTheFirstByteAtOnce) {
     machine.keyboard.type("d");

@@ -4,16 +4,11 @@
 
 #include "screen/font.h"
 #include "screen/framebuffer.h"
-#include "testing/fakes.h"
+#include "testing/drawing_test.h"
 
 namespace {
 
-class Graphics : public ::testing::Test {
-  protected:
-    FakeMachine machine;
-    int pixel(int x, int y) const { return screenBuffer().at(x, y); }
-    void SetUp() override { machine.enterGraphics(); }
-};
+class Graphics : public DrawingTest {};
 
 TEST_F(Graphics, InitgraphStartsBlackAndShowsTheWindow) {
     EXPECT_EQ(machine.video.begins, 1);

@@ -7,7 +7,6 @@
 #include <cstdint>
 #include <cstring>
 #include <memory>
-#include <ostream>
 #include <string>
 #include <vector>
 
@@ -15,6 +14,7 @@
 #include "screen/framebuffer.h"
 #include "screen/graphics.h"
 #include "testing/fakes.h"
+#include "testing/test_cases.h"
 
 namespace {
 
@@ -169,10 +169,6 @@ struct EntryCase {
     std::string transcript;
 };
 
-void PrintTo(const EntryCase& testCase, std::ostream* out) {
-    *out << testCase.name;
-}
-
 const std::string kReport = "COMP Acertou num barco de 3 canos.";
 
 const EntryCase kEntryCases[] = {
@@ -231,10 +227,7 @@ TEST_P(MessagePanelEntry, IsPrefixSpaceAndTextCutToALine) {
     expectScreen(expected);
 }
 
-INSTANTIATE_TEST_SUITE_P(Entries, MessagePanelEntry, ::testing::ValuesIn(kEntryCases),
-                         [](const ::testing::TestParamInfo<EntryCase>& testCase) {
-                             return std::string(testCase.param.name);
-                         });
+INSTANTIATE_TEST_SUITE_P(Entries, MessagePanelEntry, ::testing::ValuesIn(kEntryCases), CaseName{});
 
 TEST_F(MessagePanel, ALongPrefixIsCutToALineToo) {
     const std::string prefix(100, 'P');

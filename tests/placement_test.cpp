@@ -10,6 +10,7 @@
 #include "testing/board_rows.h"
 #include "testing/fakes.h"
 #include "testing/player_keys.h"
+#include "testing/test_cases.h"
 
 namespace {
 
@@ -26,10 +27,7 @@ class Placement : public ::testing::Test {
         EXPECT_THROW(placeFleet(), GameExit);
     }
     std::vector<std::string> prompts() const {
-        std::vector<std::string> found;
-        for (const std::string& line : machine.transcript.lines)
-            if (line.rfind("status 50 300 ", 0) == 0) found.push_back(line.substr(14));
-        return found;
+        return machine.transcript.textsAfter("status 50 300 ");
     }
     MemoryCableEnd& cable() { return machine.cable.endA(); }
     int segments() const {
@@ -90,7 +88,7 @@ INSTANTIATE_TEST_SUITE_P(
                       TakeBackCase{"LowerCaseS", kEnterKey + "s", 1, false},
                       TakeBackCase{"OnWater", kEnterKey + kRightKey + "S", 1, false},
                       TakeBackCase{"NeverBelowZero", std::string("S") + "S", 0, false}),
-    [](const auto& param) { return std::string(param.param.name); });
+    CaseName{});
 
 TEST_F(Placement, AValidFleetEndsThePhaseWithTheCursorDrawnAway) {
     machine.keyboard.type(placementKeys(kValidFleet));

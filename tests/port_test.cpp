@@ -5,12 +5,12 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
-#include <ostream>
 #include <stdexcept>
 #include <string>
 
 #include "screen/graphics.h"
 #include "testing/fakes.h"
+#include "testing/test_cases.h"
 
 namespace {
 
@@ -33,10 +33,6 @@ struct WaitingByte {
     const char* name;
     unsigned char value;
 };
-
-void PrintTo(const WaitingByte& testCase, std::ostream* out) {
-    *out << testCase.name;
-}
 
 // A zero byte and the end marks must come through like any other byte.
 const WaitingByte kWaitingBytes[] = {
@@ -63,10 +59,7 @@ TEST_P(PortWaitingByte, ClearsTheTimeOutOfThePreviousReceive) {
     EXPECT_EQ(linkTimedOut, 0);
 }
 
-INSTANTIATE_TEST_SUITE_P(Values, PortWaitingByte, ::testing::ValuesIn(kWaitingBytes),
-                         [](const ::testing::TestParamInfo<WaitingByte>& testCase) {
-                             return std::string(testCase.param.name);
-                         });
+INSTANTIATE_TEST_SUITE_P(Values, PortWaitingByte, ::testing::ValuesIn(kWaitingBytes), CaseName{});
 
 TEST_F(Port, BytesComeInTheOrderTheyArrived) {
     station().deliver("AB");
@@ -114,10 +107,6 @@ struct LateByte {
     unsigned char value;
 };
 
-void PrintTo(const LateByte& testCase, std::ostream* out) {
-    *out << testCase.name;
-}
-
 const LateByte kLateBytes[] = {
     {"WaitingAlready", 0, 'Q'},
     {"ZeroAfterThreeTimeOuts", 3, 0x00},
@@ -140,9 +129,7 @@ TEST_P(PortReceiveByteWait, ReturnsTheFirstByteThatArrivesWhateverItsValue) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Arrivals, PortReceiveByteWait, ::testing::ValuesIn(kLateBytes),
-                         [](const ::testing::TestParamInfo<LateByte>& testCase) {
-                             return std::string(testCase.param.name);
-                         });
+                         CaseName{});
 
 TEST_F(Port, ReceiveByteWaitTakesAZeroThatArrivesAfterSilentReads) {
     // The byte comes at the fourth wait on the empty line; a wait that went

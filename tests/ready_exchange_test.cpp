@@ -15,21 +15,18 @@
 #include "testing/board_rows.h"
 #include "testing/fakes.h"
 #include "testing/paced_line.h"
+#include "testing/peer_game_test.h"
 #include "testing/player_keys.h"
-#include "testing/scripted_peer.h"
+#include "testing/test_cases.h"
 
 namespace {
 
 constexpr const char* kWaitingText = "status 10 300 Aguardar pelo adversario concluir a colocação";
 
-class ReadyExchange : public ::testing::Test {
+class ReadyExchange : public PeerGameTest {
   protected:
-    FakeMachine machine;
-    ScriptedPeer peer{machine};
     void SetUp() override {
-        machine.enterGraphics();
-        machine.useTheGamesWaysOut();
-        myTurn = 1;
+        PeerGameTest::SetUp();
         machine.host.token = 5000;
     }
     // What the other station sees as our READY texts.
@@ -77,7 +74,7 @@ INSTANTIATE_TEST_SUITE_P(Cases, ReadyOrder,
                              OrderCase{"TieWonByOurHigherToken", "READY 1 4999 0", false, 1, true},
                              OrderCase{"TieLostToTheirHigherToken", "READY 1 5001 0", false, 0,
                                        true}),
-                         [](const auto& param) { return std::string(param.param.name); });
+                         CaseName{});
 
 TEST_F(ReadyExchange, ALineThatNeverPausesDoesNotHoldBackEscape) {
     // Before our READY the messages that are waiting are read until the

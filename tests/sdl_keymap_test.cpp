@@ -10,21 +10,16 @@
 
 #include <cstdlib>
 #include <optional>
-#include <ostream>
 #include <string>
 #include <vector>
 
 #include "platform/sdl_window.h"
 #include "screen/framebuffer.h"
+#include "testing/test_cases.h"
 
 namespace {
 
 using Bytes = std::vector<unsigned char>;
-
-template <typename Case>
-std::string caseName(const testing::TestParamInfo<Case>& info) {
-    return info.param.name;
-}
 
 // --- keys without a character ---
 
@@ -33,10 +28,6 @@ struct KeyCase {
     SDL_Keycode key;
     Bytes expected;
 };
-
-void PrintTo(const KeyCase& c, std::ostream* os) {
-    *os << c.name;
-}
 
 class SdlKeymapKeys : public testing::TestWithParam<KeyCase> {};
 
@@ -65,7 +56,7 @@ INSTANTIATE_TEST_SUITE_P(
         KeyCase{"LetterComesAsText", SDLK_a, {}}, KeyCase{"DigitComesAsText", SDLK_7, {}},
         KeyCase{"SpaceComesAsText", SDLK_SPACE, {}},
         KeyCase{"KeypadDigitComesAsText", SDLK_KP_8, {}}, KeyCase{"ShiftIsNoKey", SDLK_LSHIFT, {}}),
-    caseName<KeyCase>);
+    CaseName{});
 
 // --- characters: Unicode to code page 860 ---
 
@@ -74,10 +65,6 @@ struct CodePointCase {
     unsigned codePoint;
     int expected;
 };
-
-void PrintTo(const CodePointCase& c, std::ostream* os) {
-    *os << c.name;
-}
 
 class SdlKeymapCodePage : public testing::TestWithParam<CodePointCase> {};
 
@@ -92,7 +79,7 @@ INSTANTIATE_TEST_SUITE_P(
                     CodePointCase{"LetterZ", 'z', 'z'}, CodePointCase{"Digit", '0', '0'},
                     CodePointCase{"Tilde", '~', '~'}, CodePointCase{"Delete", 0x7F, -1},
                     CodePointCase{"ControlChar", 0x1B, -1}, CodePointCase{"Nul", 0x00, -1}),
-    caseName<CodePointCase>);
+    CaseName{});
 
 INSTANTIATE_TEST_SUITE_P(
     Letters, SdlKeymapCodePage,
@@ -121,7 +108,7 @@ INSTANTIATE_TEST_SUITE_P(
         CodePointCase{"Not", 0xAC, 0xAA}, CodePointCase{"OneHalf", 0xBD, 0xAB},
         CodePointCase{"OneQuarter", 0xBC, 0xAC}, CodePointCase{"InvertedExclamation", 0xA1, 0xAD},
         CodePointCase{"LeftGuillemet", 0xAB, 0xAE}, CodePointCase{"RightGuillemet", 0xBB, 0xAF}),
-    caseName<CodePointCase>);
+    CaseName{});
 
 INSTANTIATE_TEST_SUITE_P(NotInTheCodePage, SdlKeymapCodePage,
                          testing::Values(CodePointCase{"Euro", 0x20AC, -1},
@@ -130,7 +117,7 @@ INSTANTIATE_TEST_SUITE_P(NotInTheCodePage, SdlKeymapCodePage,
                                          CodePointCase{"NoBreakSpace", 0xA0, -1},
                                          CodePointCase{"CombiningAcute", 0x0301, -1},
                                          CodePointCase{"Emoji", 0x1F600, -1}),
-                         caseName<CodePointCase>);
+                         CaseName{});
 
 // --- a whole text input event ---
 
@@ -139,10 +126,6 @@ struct TextCase {
     const char* utf8;
     Bytes expected;
 };
-
-void PrintTo(const TextCase& c, std::ostream* os) {
-    *os << c.name;
-}
 
 class SdlKeymapText : public testing::TestWithParam<TextCase> {};
 
@@ -170,7 +153,7 @@ INSTANTIATE_TEST_SUITE_P(
                     TextCase{"SurrogateDropped", "\xED\xA0\x80k", {'k'}},
                     TextCase{"BeyondUnicodeDropped", "\xF4\x90\x80\x80m", {'m'}},
                     TextCase{"InvalidLeadDropped", "\xFF\xFEn", {'n'}}),
-    caseName<TextCase>);
+    CaseName{});
 
 TEST(SdlKeymapTextCapacity, StopsAtTheCapacity) {
     unsigned char out[4] = {0, 0, 0, 0xEE};

@@ -67,7 +67,7 @@ INSTANTIATE_TEST_SUITE_P(
         PortCase{"ListenIpv6", "tcp-listen:[::]:7000", PortKind::Tcp, TcpRole::Listen, "::", 7000},
         PortCase{"CaseSensitive", "TCP:host:1", PortKind::Device, TcpRole::Connect, "TCP:host:1",
                  0}),
-    [](const auto& param) { return std::string(param.param.name); });
+    CaseName{});
 
 struct BadCase {
     const char* name;
@@ -101,7 +101,7 @@ INSTANTIATE_TEST_SUITE_P(
                       BadCase{"ListenBadPort", "SALVO_PORT", "tcp-listen:x"},
                       BadCase{"UnknownVideo", "SALVO_VIDEO", "fullscreen"},
                       BadCase{"VideoCaseSensitive", "SALVO_VIDEO", "Headless"}),
-    [](const auto& param) { return std::string(param.param.name); });
+    CaseName{});
 
 // A value as long as the environment allows, made of a start and a filler.
 struct LongValue {

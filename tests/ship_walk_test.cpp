@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <cstdint>
 #include <cstring>
-#include <ostream>
 #include <string>
 
 #include "board/board.h"
@@ -13,6 +12,7 @@
 #include "screen/surfaces.h"
 #include "testing/board_rows.h"
 #include "testing/fakes.h"
+#include "testing/test_cases.h"
 
 namespace {
 
@@ -66,10 +66,6 @@ struct GroupCase {
     int intact;  // mode 2: CELL_SHIP cells of the group
     BoardRows afterClearing;
 };
-void PrintTo(const GroupCase& c, std::ostream* os) {
-    *os << c.name;
-}
-
 constexpr BoardRows kSingles = {
     "SS........",  //
     ".......X..",  //
@@ -376,8 +372,7 @@ TEST_P(ShipWalkGroup, UnknownModesGiveZeroAndChangeNothing) {
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Shapes, ShipWalkGroup, ::testing::ValuesIn(kGroupCases),
-                         [](const auto& param) { return std::string(param.param.name); });
+INSTANTIATE_TEST_SUITE_P(Shapes, ShipWalkGroup, ::testing::ValuesIn(kGroupCases), CaseName{});
 
 // ---------------------------------------------------------------------------
 // Starting where there is no ship.
@@ -387,10 +382,6 @@ struct NoShipStart {
     int x;
     int y;
 };
-void PrintTo(const NoShipStart& c, std::ostream* os) {
-    *os << c.name;
-}
-
 // Each start cell is surrounded by segments, so a walk that did not stop at
 // once would find something.
 constexpr BoardRows kSurroundedNonShips = {
@@ -428,8 +419,7 @@ TEST_P(ShipWalkNoShip, GivesZeroInEveryModeAndChangesNothing) {
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Starts, ShipWalkNoShip, ::testing::ValuesIn(kNoShipStarts),
-                         [](const auto& param) { return std::string(param.param.name); });
+INSTANTIATE_TEST_SUITE_P(Starts, ShipWalkNoShip, ::testing::ValuesIn(kNoShipStarts), CaseName{});
 
 // Any value other than water, miss and splash is part of a ship, even
 // values that no cell should ever hold.
@@ -461,10 +451,6 @@ struct MarkCase {
     int startY;
     BoardRows after;
 };
-void PrintTo(const MarkCase& c, std::ostream* os) {
-    *os << c.name;
-}
-
 constexpr BoardRows kSunkTwoMidWater = {
     "..........", "..........", "..........", "..........", "....XX....",
     "..........", "..........", "..........", "..........", "..........",
@@ -544,8 +530,7 @@ TEST_P(ShipWalkMarking, MarksTheWaterAroundTheWholeShip) {
     expectRows(board, c.after);
 }
 
-INSTANTIATE_TEST_SUITE_P(Ships, ShipWalkMarking, ::testing::ValuesIn(kMarkCases),
-                         [](const auto& param) { return std::string(param.param.name); });
+INSTANTIATE_TEST_SUITE_P(Ships, ShipWalkMarking, ::testing::ValuesIn(kMarkCases), CaseName{});
 
 // ---------------------------------------------------------------------------
 // The eight neighbours of one cell.
@@ -600,7 +585,7 @@ TEST_P(ShipWalkSurroundings, MarksOnlyWaterNeighboursInsideTheBoard) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Cells, ShipWalkSurroundings, ::testing::ValuesIn(kSurroundingCases),
-                         [](const auto& param) { return std::string(param.param.name); });
+                         CaseName{});
 
 // ---------------------------------------------------------------------------
 // Overflow of the walk's stack: the path reaches its 31st cell.
@@ -697,10 +682,6 @@ struct OverflowCase {
     int overflowX;  // the 31st cell of the search path
     int overflowY;
 };
-void PrintTo(const OverflowCase& c, std::ostream* os) {
-    *os << c.name;
-}
-
 const OverflowCase kOverflowCases[] = {
     // Right along row 0, down to row 2, left along it, down to row 4 and
     // right again: (8, 4) is the 31st cell.
@@ -737,8 +718,7 @@ TEST_P(StackOverflowPath, EndsTheRunNamingThe31stCell) {
     EXPECT_STREQ(rxBuffer, shown.c_str());
 }
 
-INSTANTIATE_TEST_SUITE_P(Paths, StackOverflowPath, ::testing::ValuesIn(kOverflowCases),
-                         [](const auto& param) { return std::string(param.param.name); });
+INSTANTIATE_TEST_SUITE_P(Paths, StackOverflowPath, ::testing::ValuesIn(kOverflowCases), CaseName{});
 
 class StackOverflow : public StackOverflowFixture, public ::testing::Test {};
 
@@ -812,10 +792,6 @@ struct HostileFill {
     const char* name;
     std::uint8_t value;
 };
-void PrintTo(const HostileFill& c, std::ostream* os) {
-    *os << c.name;
-}
-
 const HostileFill kHostileFills[] = {
     {"Zero", 0},       {"Hit", CELL_HIT}, {"Ship", CELL_SHIP}, {"Cursor", CELL_CURSOR},
     {"Value200", 200}, {"Value255", 255},
@@ -845,7 +821,7 @@ TEST_P(StackOverflowHostile, UniformBoardOverflowsWhereAShipBoardWould) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Values, StackOverflowHostile, ::testing::ValuesIn(kHostileFills),
-                         [](const auto& param) { return std::string(param.param.name); });
+                         CaseName{});
 
 TEST_F(StackOverflow, ScrambledBoardsEitherReturnOrEndCleanly) {
     machine.keyboard.type("x");

@@ -8,20 +8,18 @@
 #include <cstdint>
 #include <cstring>
 #include <memory>
-#include <ostream>
 #include <string>
 #include <vector>
 
 #include "screen/framebuffer.h"
 #include "screen/graphics.h"
-#include "testing/fakes.h"
+#include "testing/drawing_test.h"
+#include "testing/test_cases.h"
 
 namespace {
 
-class StarfieldTest : public ::testing::Test {
+class StarfieldTest : public DrawingTest {
   protected:
-    FakeMachine machine;
-    void SetUp() override { machine.enterGraphics(); }
     // Every star of `field` on its own row, far from the others.
     static void spreadStars(Starfield& field) {
         for (int i = 0; i < kStarCount; ++i) {
@@ -115,10 +113,6 @@ struct Band {
     std::int16_t rangeY;
 };
 
-void PrintTo(const Band& band, std::ostream* out) {
-    *out << band.name;
-}
-
 const Band kBands[] = {
     {"Upper", 0, 190},
     {"Lower", 220, 240},
@@ -151,10 +145,7 @@ TEST_P(StarfieldBand, StarsStayInTheirRowsAndOnTheScreen) {
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Bands, StarfieldBand, ::testing::ValuesIn(kBands),
-                         [](const ::testing::TestParamInfo<Band>& testCase) {
-                             return std::string(testCase.param.name);
-                         });
+INSTANTIATE_TEST_SUITE_P(Bands, StarfieldBand, ::testing::ValuesIn(kBands), CaseName{});
 
 struct Move {
     const char* name;
@@ -162,10 +153,6 @@ struct Move {
     std::int8_t speed;
     std::int16_t movedX;
 };
-
-void PrintTo(const Move& move, std::ostream* out) {
-    *out << move.name;
-}
 
 const Move kMoves[] = {
     {"Ahead", 100, 7, 93},
@@ -202,10 +189,7 @@ TEST_P(StarfieldMove, AStepErasesTheStarAndDrawsItWhereItMoved) {
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Moves, StarfieldMove, ::testing::ValuesIn(kMoves),
-                         [](const ::testing::TestParamInfo<Move>& testCase) {
-                             return std::string(testCase.param.name);
-                         });
+INSTANTIATE_TEST_SUITE_P(Moves, StarfieldMove, ::testing::ValuesIn(kMoves), CaseName{});
 
 TEST_F(StarfieldTest, ALaterStarsEraseBlanksWhatAnEarlierOneJustDrew) {
     Starfield field(0, 1);

@@ -6,16 +6,11 @@
 
 #include "screen/framebuffer.h"
 #include "screen/graphics.h"
-#include "testing/fakes.h"
+#include "testing/drawing_test.h"
 
 namespace {
 
-class StatusBox : public ::testing::Test {
-  protected:
-    FakeMachine machine;
-    int pixel(int x, int y) const { return screenBuffer().at(x, y); }
-    void SetUp() override { machine.enterGraphics(); }
-};
+class StatusBox : public DrawingTest {};
 
 TEST_F(StatusBox, FramesAreBevelledWithTheirCornerColours) {
     char text[] = "ABC";  // n = 3: right edges at x + 1 + 24 and x + 2 + 24

@@ -19,17 +19,11 @@
 #include "screen/surfaces.h"
 #include "testing/board_rows.h"
 #include "testing/fakes.h"
+#include "testing/prompted_game_test.h"
 #include "testing/prompted_keyboard.h"
 #include "testing/test_cases.h"
-#include "tests/prompted_game_test.h"
 
 namespace {
-
-std::string keyBytes(std::initializer_list<int> values) {
-    std::string out;
-    for (int v : values) out += static_cast<char>(v);
-    return out;
-}
 
 constexpr int kUp = kArrowUp;
 constexpr int kDown = kArrowDown;
@@ -47,30 +41,9 @@ class SteeringTest : public PromptedGameTest {
         fillBoard(targetBoard, kMixed);
     }
 
-    MemoryCableEnd& station() { return machine.cable.endA(); }
     void placeCursor(int x, int y) {
         targetBoard.curX = static_cast<std::int16_t>(x);
         targetBoard.curY = static_cast<std::int16_t>(y);
-    }
-    // Runs `look` once the station waits for a key with the line read, then
-    // types `typed`.
-    void whenWaiting(std::function<void()> look, const std::string& typed) {
-        keys.then([this, look, typed] {
-            if (station().waiting() != 0) return false;
-            look();
-            machine.keyboard.type(typed);
-            return true;
-        });
-    }
-    static int targetCellPixel(int x, int y) {
-        return screenBuffer().at(350 + kCellPitch * x + 12, 20 + kCellPitch * y + 12);
-    }
-    std::vector<std::string> logLines() const {
-        std::vector<std::string> found;
-        for (const std::string& line : machine.transcript.lines) {
-            if (line.rfind("log ", 0) == 0) found.push_back(line);
-        }
-        return found;
     }
 };
 
@@ -102,27 +75,27 @@ TEST_P(SteeringMoves, MoveTheCursorAndWrapAtTheEdges) {
 INSTANTIATE_TEST_SUITE_P(
     Arrows, SteeringMoves,
     ::testing::Values(
-        Move{"Up", 4, 5, keyBytes({0, kUp, kEnter}), 4, 4},
-        Move{"Down", 4, 5, keyBytes({0, kDown, kEnter}), 4, 6},
-        Move{"Left", 4, 5, keyBytes({0, kLeft, kEnter}), 3, 5},
-        Move{"Right", 4, 5, keyBytes({0, kRight, kEnter}), 5, 5},
-        Move{"UpFromRowZeroWrapsToNine", 3, 0, keyBytes({0, kUp, kEnter}), 3, 9},
-        Move{"DownFromRowNineWrapsToZero", 3, 9, keyBytes({0, kDown, kEnter}), 3, 0},
-        Move{"LeftFromColumnZeroWrapsToNine", 0, 6, keyBytes({0, kLeft, kEnter}), 9, 6},
-        Move{"RightFromColumnNineWrapsToZero", 9, 6, keyBytes({0, kRight, kEnter}), 0, 6},
-        Move{"CornerBothWays", 0, 0, keyBytes({0, kUp, 0, kLeft, kEnter}), 9, 9},
+        Move{"Up", 4, 5, bytesOf({0, kUp, kEnter}), 4, 4},
+        Move{"Down", 4, 5, bytesOf({0, kDown, kEnter}), 4, 6},
+        Move{"Left", 4, 5, bytesOf({0, kLeft, kEnter}), 3, 5},
+        Move{"Right", 4, 5, bytesOf({0, kRight, kEnter}), 5, 5},
+        Move{"UpFromRowZeroWrapsToNine", 3, 0, bytesOf({0, kUp, kEnter}), 3, 9},
+        Move{"DownFromRowNineWrapsToZero", 3, 9, bytesOf({0, kDown, kEnter}), 3, 0},
+        Move{"LeftFromColumnZeroWrapsToNine", 0, 6, bytesOf({0, kLeft, kEnter}), 9, 6},
+        Move{"RightFromColumnNineWrapsToZero", 9, 6, bytesOf({0, kRight, kEnter}), 0, 6},
+        Move{"CornerBothWays", 0, 0, bytesOf({0, kUp, 0, kLeft, kEnter}), 9, 9},
         Move{"TenRightsComeBack", 2, 2,
-             keyBytes({0, kRight, 0, kRight, 0, kRight, 0, kRight, 0,     kRight, 0, kRight,
-                       0, kRight, 0, kRight, 0, kRight, 0, kRight, kEnter}),
+             bytesOf({0, kRight, 0, kRight, 0, kRight, 0, kRight, 0,     kRight, 0, kRight,
+                      0, kRight, 0, kRight, 0, kRight, 0, kRight, kEnter}),
              2, 2},
-        Move{"ExtendedZeroIsIgnored", 4, 5, keyBytes({0, 0, 0, kUp, kEnter}), 4, 4}),
+        Move{"ExtendedZeroIsIgnored", 4, 5, bytesOf({0, 0, 0, kUp, kEnter}), 4, 4}),
     CaseName{});
 
 TEST_F(SteeringTest, NextCallStartsWhereTheCursorWasLeft) {
     placeCursor(9, 9);
-    machine.keyboard.type(keyBytes({0, kRight, kEnter}));
+    machine.keyboard.type(bytesOf({0, kRight, kEnter}));
     EXPECT_EQ(steerCursor(targetBoard), kEnter);
-    machine.keyboard.type(keyBytes({0, kDown, kEnter}));
+    machine.keyboard.type(bytesOf({0, kDown, kEnter}));
     EXPECT_EQ(steerCursor(targetBoard), kEnter);
     EXPECT_EQ(targetBoard.cursorX(), 0);
     EXPECT_EQ(targetBoard.cursorY(), 0);
@@ -132,7 +105,7 @@ TEST_F(SteeringTest, SteersALocalBoardAsWell) {
     Board board(40, 20);
     board.curX = 0;
     board.curY = 0;
-    machine.keyboard.type(keyBytes({0, kUp, 0, kLeft, '*'}));
+    machine.keyboard.type(bytesOf({0, kUp, 0, kLeft, '*'}));
     EXPECT_EQ(steerCursor(board), '*');
     EXPECT_EQ(board.cursorX(), 9);
     EXPECT_EQ(board.cursorY(), 9);
@@ -170,14 +143,14 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         Returned{"Enter", "\r", 13}, Returned{"Escape", "\x1B", 27}, Returned{"Star", "*", 42},
         Returned{"Question", "?", 63}, Returned{"UpperCaseD", "D", 68},
-        Returned{"UpperCaseS", "S", 83}, Returned{"Delete", keyBytes({0, 83}), 83},
-        Returned{"Home", keyBytes({0, 71}), 71}, Returned{"PageUp", keyBytes({0, 73}), 73},
-        Returned{"End", keyBytes({0, 79}), 79}, Returned{"PageDown", keyBytes({0, 81}), 81},
-        Returned{"Insert", keyBytes({0, 82}), 82}, Returned{"F1", keyBytes({0, 59}), 59},
-        Returned{"F10", keyBytes({0, 68}), 68},
-        Returned{"ExtendedZeroThenEnter", keyBytes({0, 0, kEnter}), 13},
-        Returned{"ArrowThenDelete", keyBytes({0, kRight, 0, kLeft, 0, 83}), 83},
-        Returned{"HighByte", keyBytes({200}), 200}, Returned{"PlainHIsNoArrow", "H", 72}),
+        Returned{"UpperCaseS", "S", 83}, Returned{"Delete", bytesOf({0, 83}), 83},
+        Returned{"Home", bytesOf({0, 71}), 71}, Returned{"PageUp", bytesOf({0, 73}), 73},
+        Returned{"End", bytesOf({0, 79}), 79}, Returned{"PageDown", bytesOf({0, 81}), 81},
+        Returned{"Insert", bytesOf({0, 82}), 82}, Returned{"F1", bytesOf({0, 59}), 59},
+        Returned{"F10", bytesOf({0, 68}), 68},
+        Returned{"ExtendedZeroThenEnter", bytesOf({0, 0, kEnter}), 13},
+        Returned{"ArrowThenDelete", bytesOf({0, kRight, 0, kLeft, 0, 83}), 83},
+        Returned{"HighByte", bytesOf({200}), 200}, Returned{"PlainHIsNoArrow", "H", 72}),
     CaseName{});
 
 // --- chat -------------------------------------------------------------------
@@ -238,7 +211,7 @@ TEST_F(SteeringTest, CursorCellShowsWhiteWhileWaitingAndIsRestoredAfter) {
 TEST_F(SteeringTest, CursorMovesTheWhiteCellWithIt) {
     placeCursor(0, 9);  // over a ship
     std::vector<int> pixels;
-    machine.keyboard.type(keyBytes({0, kRight}));
+    machine.keyboard.type(bytesOf({0, kRight}));
     whenWaiting(
         [&] {
             pixels.push_back(targetCellPixel(0, 9));

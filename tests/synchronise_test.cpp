@@ -8,7 +8,6 @@
 #include <cstdint>
 #include <cstring>
 #include <memory>
-#include <ostream>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -19,6 +18,7 @@
 #include "screen/starfield.h"
 #include "screen/status_box.h"
 #include "testing/fakes.h"
+#include "testing/test_cases.h"
 
 namespace {
 
@@ -107,10 +107,6 @@ struct Heard {
     std::size_t leftOnLine;  // when it counts: what the next phase will find
 };
 
-void PrintTo(const Heard& testCase, std::ostream* out) {
-    *out << testCase.name;
-}
-
 const Heard kHeard[] = {
     {"SyncFrame", std::string(18, '#') + "*", true, 0},
     {"ClosingFrame", std::string(24, '#') + "*", true, 0},
@@ -149,10 +145,7 @@ TEST_P(SynchroniseHeard, OnlyThreeHashesInARowCount) {
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Answers, SynchroniseHeard, ::testing::ValuesIn(kHeard),
-                         [](const ::testing::TestParamInfo<Heard>& testCase) {
-                             return std::string(testCase.param.name);
-                         });
+INSTANTIATE_TEST_SUITE_P(Answers, SynchroniseHeard, ::testing::ValuesIn(kHeard), CaseName{});
 
 TEST_F(Synchronise, AloneItKeepsSendingSyncFramesOneTimeOutApart) {
     escapeAtFrame = 6;

@@ -14,11 +14,11 @@
 #include <chrono>
 #include <cstdint>
 #include <memory>
-#include <ostream>
 #include <string>
 #include <vector>
 
 #include "platform/event_wait.h"
+#include "testing/test_cases.h"
 
 namespace {
 
@@ -183,10 +183,6 @@ struct HostPair {
 };
 
 // Names the case in test listings instead of dumping its bytes.
-void PrintTo(const HostPair& testCase, std::ostream* out) {
-    *out << testCase.name;
-}
-
 // "localhost" may resolve to ::1 first, which nobody listens on here: the
 // connecting side must move on to the next address.
 const HostPair kHostPairs[] = {
@@ -216,10 +212,7 @@ TEST_P(TcpLineHostsTest, CarriesBytesBothWaysExactly) {
     EXPECT_FALSE(listener->lost());
 }
 
-INSTANTIATE_TEST_SUITE_P(Hosts, TcpLineHostsTest, testing::ValuesIn(kHostPairs),
-                         [](const testing::TestParamInfo<HostPair>& testCase) {
-                             return std::string(testCase.param.name);
-                         });
+INSTANTIATE_TEST_SUITE_P(Hosts, TcpLineHostsTest, testing::ValuesIn(kHostPairs), CaseName{});
 
 TEST_F(TcpLineTest, ConnectsOnceTheListenerAppears) {
     auto caller = openLine(TcpRole::Connect, "127.0.0.1", port);
@@ -307,10 +300,6 @@ struct HoldCase {
     bool reconnects;
 };
 
-void PrintTo(const HoldCase& testCase, std::ostream* out) {
-    *out << testCase.name;
-}
-
 const HoldCase kHoldCases[] = {
     {"RetriesBeforeTheConnectionIsHeld", false, true},
     {"StaysLostOnceTheConnectionIsHeld", true, false},
@@ -361,10 +350,7 @@ TEST_P(TcpLineCallerTest, AfterThePeerCloses) {
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Hold, TcpLineCallerTest, testing::ValuesIn(kHoldCases),
-                         [](const testing::TestParamInfo<HoldCase>& testCase) {
-                             return std::string(testCase.param.name);
-                         });
+INSTANTIATE_TEST_SUITE_P(Hold, TcpLineCallerTest, testing::ValuesIn(kHoldCases), CaseName{});
 
 TEST_F(TcpLineTest, KeyWakesAWaitForTheConnection) {
     auto caller = openLine(TcpRole::Connect, "127.0.0.1", port);
@@ -396,10 +382,6 @@ struct RefusedEndpoint {
     // Expected start of the message; "@" stands for the port number.
     const char* message;
 };
-
-void PrintTo(const RefusedEndpoint& testCase, std::ostream* out) {
-    *out << testCase.name;
-}
 
 const RefusedEndpoint kRefusedEndpoints[] = {
     {"UnresolvableHost", TcpRole::Connect, "no-such-station.invalid", PortChoice::Free,
@@ -444,8 +426,6 @@ TEST_P(TcpLineRefusesTest, NamesTheCause) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Endpoints, TcpLineRefusesTest, testing::ValuesIn(kRefusedEndpoints),
-                         [](const testing::TestParamInfo<RefusedEndpoint>& testCase) {
-                             return std::string(testCase.param.name);
-                         });
+                         CaseName{});
 
 }  // namespace

@@ -4,6 +4,7 @@
 
 #include "screen/console.h"
 #include "testing/fakes.h"
+#include "testing/test_cases.h"
 
 namespace {
 
@@ -37,7 +38,7 @@ INSTANTIATE_TEST_SUITE_P(Lines, TranscriptText,
                                                     "log 10 a\\x01b\\x1Bc\\x7F"},
                                            TextCase{"Backslash", "a\\b", "log 10 a\\\\b"},
                                            TextCase{"FullBlock", "\xDB", "log 10 \xE2\x96\x88"}),
-                         [](const auto& param) { return std::string(param.param.name); });
+                         CaseName{});
 
 class TranscriptTones : public ::testing::Test {
   protected:

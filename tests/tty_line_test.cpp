@@ -21,7 +21,6 @@
 #include <cstdio>
 #include <filesystem>
 #include <memory>
-#include <ostream>
 #include <string>
 #include <vector>
 
@@ -507,10 +506,6 @@ struct RefusedPath {
 };
 
 // Names the case in test listings instead of dumping its bytes.
-void PrintTo(const RefusedPath& testCase, std::ostream* out) {
-    *out << testCase.name;
-}
-
 std::string devNull(const std::string&) {
     return "/dev/null";
 }
@@ -549,10 +544,7 @@ TEST_P(TtyLineRefusesTest, NamesTheCause) {
     std::filesystem::remove_all(scratchDir, ignored);
 }
 
-INSTANTIATE_TEST_SUITE_P(Paths, TtyLineRefusesTest, testing::ValuesIn(kRefusedPaths),
-                         [](const testing::TestParamInfo<RefusedPath>& testCase) {
-                             return std::string(testCase.param.name);
-                         });
+INSTANTIATE_TEST_SUITE_P(Paths, TtyLineRefusesTest, testing::ValuesIn(kRefusedPaths), CaseName{});
 
 // The terminal the player sits at must never be switched to raw 38,400 baud.
 TEST_F(TtyLineTest, RefusesTheControllingTerminal) {

@@ -11,33 +11,24 @@
 #include "screen/graphics.h"
 #include "testing/board_rows.h"
 #include "testing/fakes.h"
+#include "testing/peer_game_test.h"
 #include "testing/player_keys.h"
-#include "testing/scripted_peer.h"
+#include "testing/test_cases.h"
 
 namespace {
 
-class Turns : public ::testing::Test {
+class Turns : public PeerGameTest {
   protected:
-    FakeMachine machine;
-    ScriptedPeer peer{machine};
     void SetUp() override {
-        machine.enterGraphics();
-        machine.useTheGamesWaysOut();
+        PeerGameTest::SetUp();
         fillBoard(ownBoard, kValidFleet);
         fillBoard(peer.board, kValidFleet);
-        myTurn = 1;
     }
     // The player steers to a cell and fires, once the prompt waits.
     void fireAt(int fromX, int fromY, int x, int y) {
         machine.keyboard.typeWhenIdle(arrowsBetween(fromX, fromY, x, y) + kEnterKey);
     }
     void thenGiveUp() { machine.keyboard.typeWhenIdle(kEscapeKey + kEnterKey); }
-    std::vector<std::string> statuses() const {
-        std::vector<std::string> found;
-        for (const auto& line : machine.transcript.lines)
-            if (line.rfind("status 10 300 ", 0) == 0) found.push_back(line.substr(14));
-        return found;
-    }
 };
 
 TEST_F(Turns, ThreeShotsAreSentStoredAndNumberedFromZero) {
@@ -179,7 +170,7 @@ INSTANTIATE_TEST_SUITE_P(Cases, PeekKeys,
                                            PeekKeyCase{"StarOnceUsed", 2, true, "*", false},
                                            PeekKeyCase{"F5ActsAsQuestionMark", 0, false,
                                                        std::string("\0?", 2), false}),
-                         [](const auto& param) { return std::string(param.param.name); });
+                         CaseName{});
 
 TEST_F(Turns, PeekCopiesTheOtherBoardColumnByColumnAndQuestionMarkShowsItAgain) {
     fillBoard(peer.board, {"X~SSS.....", "..........", "..........", "..........", "..........",
