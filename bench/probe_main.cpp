@@ -173,17 +173,11 @@ void writeRecord() {
     std::fclose(out);
 }
 
-[[noreturn]] void refuse(const std::string& message) {
-    std::fprintf(stderr, "salvo_probe: %s\n", message.c_str());
-    platform::reportRefusedStart(1);
-    std::exit(1);
-}
-
 }  // namespace
 
 int main() {
     std::string error;
-    if (!platform::startFromEnvironment(error)) refuse(error);
+    if (!platform::startFromEnvironment(error)) platform::refuseStart("salvo_probe", error);
 
     Surfaces& s = surfaces();
     static TimedVideo video(s.video);

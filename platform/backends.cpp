@@ -261,6 +261,12 @@ void reportRefusedStart(int status) {
     transcriptExit(status);
 }
 
+void refuseStart(const char* program, const std::string& message) {
+    std::fprintf(stderr, "%s: %s\n", program, message.c_str());
+    reportRefusedStart(1);
+    std::exit(1);
+}
+
 bool startFromEnvironment(std::string& error) {
     Settings settings;
     const auto environmentValue = [](const char* name) -> const char* { return std::getenv(name); };

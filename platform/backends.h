@@ -23,4 +23,8 @@ bool startFromEnvironment(std::string& error);
 // Writes the transcript's exit line for a run refused before the game began.
 void reportRefusedStart(int status);
 
+// A start refused before the game began: "<program>: <message>" on standard
+// error, the transcript's exit line, and status 1.
+[[noreturn]] void refuseStart(const char* program, const std::string& message);
+
 }  // namespace platform
