@@ -9,6 +9,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <memory>
+#include <span>
 #include <string>
 
 #include "link/line.h"
@@ -56,10 +57,6 @@ class UniqueFd {
 // strerror as a string, for error messages.
 std::string errnoText(int errorNumber);
 
-// Whether a transport that is not connected should take a new peer, or turn
-// away anyone who knocks.
-enum class NewPeers { Welcome, TurnAway };
-
 // Whether setup() discarded the input that was waiting.
 enum class InputFlush { Kept, Dropped };
 
@@ -79,8 +76,12 @@ class LineTransport {
     // The peer has gone: release the connected fd.
     virtual void drop() = 0;
     virtual InputFlush setup() = 0;
-    // Housekeeping without waiting, done on every call into the line.
-    virtual void tend(NewPeers newPeers) { (void)newPeers; }
+    // Where other stations knock while one is connected (a TCP listener's
+    // sockets). Every wait on the line also watches these, so that they are
+    // looked at only when someone is there. None for a cable with no way in.
+    virtual std::span<const UniqueFd> doors() const { return {}; }
+    // Someone knocks at doors()[door]: they are turned away.
+    virtual void answerDoor(std::size_t door) { (void)door; }
 };
 
 // The LineSurface over a transport.

@@ -7,8 +7,10 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <array>
 #include <cerrno>
 #include <cstring>
+#include <span>
 #include <utility>
 #include <vector>
 
@@ -221,23 +223,32 @@ class TcpConnector final : public TcpTransport {
 
 class TcpListener final : public TcpTransport {
   public:
-    explicit TcpListener(UniqueFd listening) : listening_(std::move(listening)) {}
+    TcpListener(UniqueFd listening, decltype(TcpCalls::accept) accept)
+        : listening_(std::move(listening)), accept_(accept) {}
 
     WaitResult seek(const Deadline& until, KeyWake keyWake) override {
         for (;;) {
-            WaitResult result = waitFor(listening_.get(), POLLIN, keyWake, until.remainingMs());
-            if (result != WaitResult::Ready) return result;
-            UniqueFd station(
-                accept4(listening_.get(), nullptr, nullptr, SOCK_NONBLOCK | SOCK_CLOEXEC));
-            if (station.valid()) {
-                adopt(std::move(station));
-                return WaitResult::Ready;
-            }
-            if (!transientAcceptError(errno)) {
-                // Out of descriptors or the like: the listener stays readable,
-                // so pause rather than ask again at once.
-                result = waitFor(-1, 0, keyWake, until.remainingMs(kRetryIntervalMs));
+            const std::span<const UniqueFd> open = doors();
+            if (open.empty()) {
+                WaitResult result = waitFor(-1, 0, keyWake, until.remainingMs(kRetryIntervalMs));
                 if (result != WaitResult::TimedOut) return result;
+                if (until.passed()) return WaitResult::TimedOut;
+                continue;
+            }
+            std::array<Watch, kMaxWatches> watches;
+            for (std::size_t door = 0; door < open.size(); ++door) {
+                watches[door] = {open[door].get(), POLLIN};
+            }
+            WaitResult result =
+                waitForAny(std::span(watches.data(), open.size()), keyWake, until.remainingMs());
+            if (result != WaitResult::Ready) return result;
+            for (std::size_t door = 0; door < open.size(); ++door) {
+                if (watches[door].revents == 0) continue;
+                UniqueFd station = acceptAt(door);
+                if (station.valid()) {
+                    adopt(std::move(station));
+                    return WaitResult::Ready;
+                }
             }
             if (until.passed()) return WaitResult::TimedOut;
         }
@@ -245,28 +256,57 @@ class TcpListener final : public TcpTransport {
 
     void drop() override { connected_.reset(); }
 
+    std::span<const UniqueFd> doors() const override {
+        if (pausedUntilMs_ != 0 && monotonicMs() < pausedUntilMs_) return {};
+        return std::span<const UniqueFd>(&listening_, 1);
+    }
+
     // One station at a time: anyone else who connects is let in and shown
     // the door, so that they see a closed connection rather than a hang.
-    void tend(NewPeers newPeers) override {
-        if (newPeers == NewPeers::Welcome) return;
-        for (;;) {
-            int intruder =
-                accept4(listening_.get(), nullptr, nullptr, SOCK_NONBLOCK | SOCK_CLOEXEC);
-            if (intruder < 0) {
-                if (errno == EINTR || errno == ECONNABORTED) continue;
-                return;
-            }
-            close(intruder);
+    void answerDoor(std::size_t door) override {
+        while (acceptAt(door).valid()) {
         }
     }
 
   private:
-    static bool transientAcceptError(int errorNumber) {
-        return errorNumber == EAGAIN || errorNumber == EWOULDBLOCK || errorNumber == EINTR ||
-               errorNumber == ECONNABORTED || errorNumber == EPROTO;
+    // A connection that went wrong while it waited to be accepted: it is
+    // gone, and the next one in the queue may be fine.
+    static bool connectionFailedBeforeAccept(int errorNumber) {
+        switch (errorNumber) {
+            case ECONNABORTED:
+            case EPROTO:
+            case ENETDOWN:
+            case ENOPROTOOPT:
+            case EHOSTDOWN:
+            case ENONET:
+            case EHOSTUNREACH:
+            case EOPNOTSUPP:
+            case ENETUNREACH:
+                return true;
+            default:
+                return false;
+        }
+    }
+
+    // The station waiting at the listening socket, if any. A failure that
+    // leaves the socket readable (out of descriptors or the like) closes
+    // every door for a while, so that no wait turns into a spin.
+    UniqueFd acceptAt(std::size_t door) {
+        (void)door;  // one listening socket
+        for (;;) {
+            int station = accept_(listening_.get(), nullptr, nullptr, SOCK_NONBLOCK | SOCK_CLOEXEC);
+            if (station >= 0) return UniqueFd(station);
+            if (errno == EINTR || connectionFailedBeforeAccept(errno)) continue;
+            if (errno != EAGAIN && errno != EWOULDBLOCK) {
+                pausedUntilMs_ = monotonicMs() + kRetryIntervalMs;
+            }
+            return UniqueFd();
+        }
     }
 
     UniqueFd listening_;
+    decltype(TcpCalls::accept) accept_;
+    std::uint64_t pausedUntilMs_ = 0;
 };
 
 UniqueFd bindListener(const std::vector<Address>& addresses, int& failure) {
@@ -291,7 +331,8 @@ UniqueFd bindListener(const std::vector<Address>& addresses, int& failure) {
 
 }  // namespace
 
-std::unique_ptr<LineSurface> openTcpLine(const TcpEndpoint& endpoint, std::string& error) {
+std::unique_ptr<LineSurface> openTcpLine(const TcpEndpoint& endpoint, std::string& error,
+                                         const TcpCalls& calls) {
     const std::string host = endpoint.host.empty() ? "127.0.0.1" : endpoint.host;
     if (endpoint.port < 1 || endpoint.port > 65535) {
         error = "invalid port " + std::to_string(endpoint.port) + " (1-65535)";
@@ -309,7 +350,7 @@ std::unique_ptr<LineSurface> openTcpLine(const TcpEndpoint& endpoint, std::strin
         error = "cannot listen on " + describe(host, endpoint.port) + ": " + errnoText(failure);
         return nullptr;
     }
-    return makeStreamLine(std::make_unique<TcpListener>(std::move(listening)));
+    return makeStreamLine(std::make_unique<TcpListener>(std::move(listening), calls.accept));
 }
 
 }  // namespace platform

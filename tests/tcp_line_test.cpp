@@ -19,11 +19,13 @@
 #include <vector>
 
 #include "platform/event_wait.h"
+#include "testing/test_cases.h"
 
 namespace {
 
 using Bytes = std::vector<std::uint8_t>;
 using Clock = std::chrono::steady_clock;
+using platform::TcpCalls;
 using platform::TcpEndpoint;
 using platform::TcpRole;
 
@@ -168,6 +170,33 @@ bool closedByPeer(int fd) {
     char byte = 0;
     ssize_t got = recv(fd, &byte, 1, MSG_DONTWAIT);
     return got == 0 || (got < 0 && errno == ECONNRESET);
+}
+
+// Everything the peer sent is read, then: true if the other end has closed
+// (or reset) the connection, false while it stays open.
+bool closedAfterDraining(int fd) {
+    char bytes[4096];
+    for (;;) {
+        ssize_t got = recv(fd, bytes, sizeof bytes, MSG_DONTWAIT);
+        if (got > 0) continue;
+        return got == 0 || errno == ECONNRESET;
+    }
+}
+
+// Pumps a listening line, as a synchronising station does, until a plain
+// client hears it: the line has taken that client.
+bool takenBy(LineSurface& listener, int client) {
+    const auto giveUp = Clock::now() + kBound;
+    std::uint8_t byte = 0;
+    while (Clock::now() < giveUp) {
+        listener.writeBytes(kReady.data(), kReady.size());
+        pollOnce(listener, byte);
+        if (readable(client, 0)) {
+            char heard[64];
+            return recv(client, heard, sizeof heard, 0) > 0;
+        }
+    }
+    return false;
 }
 
 class TcpLineTest : public testing::Test {
@@ -447,5 +476,84 @@ INSTANTIATE_TEST_SUITE_P(Endpoints, TcpLineRefusesTest, testing::ValuesIn(kRefus
                          [](const testing::TestParamInfo<RefusedEndpoint>& testCase) {
                              return std::string(testCase.param.name);
                          });
+
+// --- a listening line and the stations that knock ---------------------------
+
+// accept(2) as the listening line calls it, counted.
+int acceptCalls = 0;
+
+int countedAccept(int listeningFd, sockaddr* address, socklen_t* length, int flags) {
+    ++acceptCalls;
+    return accept4(listeningFd, address, length, flags);
+}
+
+enum class Hold { Open, Held };
+
+struct FloodCase {
+    const char* name;
+    Hold hold;
+};
+
+const FloodCase kFloodCases[] = {
+    {"BeforeTheConnectionIsHeld", Hold::Open},
+    {"OnceTheConnectionIsHeld", Hold::Held},
+};
+
+class TcpListenerFloodTest : public testing::TestWithParam<FloodCase> {};
+
+// A peer that sends as fast as the line reads must not make the listener
+// ask for newcomers at every byte; one who does knock is still shown the
+// door, at the cost of two accepts (the newcomer, and finding nobody else).
+TEST_P(TcpListenerFloodTest, AsksForNewcomersOnlyWhenOneKnocks) {
+    constexpr std::size_t kFloodBytes = 256 * 1024;
+    constexpr int kAcceptsToTurnOneAway = 2;
+    const int port = freePort();
+    ASSERT_GT(port, 0);
+    acceptCalls = 0;
+    TcpCalls calls;
+    calls.accept = countedAccept;
+    std::string error;
+    auto listener =
+        platform::openTcpLine(TcpEndpoint{TcpRole::Listen, "127.0.0.1", port}, error, calls);
+    ASSERT_TRUE(listener) << error;
+    Socket peer = plainClient(port);
+    ASSERT_GE(peer.get(), 0);
+    ASSERT_TRUE(takenBy(*listener, peer.get()));
+    if (GetParam().hold == Hold::Held) listener->holdConnection();
+    const int acceptsBeforeTheFlood = acceptCalls;
+
+    const std::vector<char> junk(4096, 'x');
+    Socket intruder;
+    std::size_t sent = 0;
+    std::size_t received = 0;
+    std::size_t reads = 0;
+    std::uint8_t byte = 0;
+    const auto giveUp = Clock::now() + kBound;
+    while (received < kFloodBytes && Clock::now() < giveUp) {
+        while (sent < kFloodBytes) {
+            ssize_t wrote = send(peer.get(), junk.data(), std::min(junk.size(), kFloodBytes - sent),
+                                 MSG_DONTWAIT);
+            if (wrote <= 0) break;
+            sent += static_cast<std::size_t>(wrote);
+        }
+        if (sent >= kFloodBytes / 2 && intruder.get() < 0) intruder = plainClient(port);
+        // The game's own pattern: a look for a lost line, then bytes until
+        // the line has none for a moment.
+        EXPECT_FALSE(listener->lost());
+        while (pollOnce(*listener, byte) == LineRead::Byte) {
+            ++reads;
+            if (++received == kFloodBytes) break;
+        }
+    }
+    EXPECT_EQ(received, kFloodBytes);
+    EXPECT_GE(reads, kFloodBytes);
+    EXPECT_LE(acceptCalls - acceptsBeforeTheFlood, kAcceptsToTurnOneAway);
+    ASSERT_GE(intruder.get(), 0);
+    EXPECT_TRUE(readable(intruder.get(), static_cast<int>(kBound.count() * 1000)));
+    EXPECT_TRUE(closedAfterDraining(intruder.get()));
+    EXPECT_FALSE(closedAfterDraining(peer.get()));
+}
+
+INSTANTIATE_TEST_SUITE_P(Flood, TcpListenerFloodTest, testing::ValuesIn(kFloodCases), CaseName{});
 
 }  // namespace
