@@ -5,6 +5,7 @@
 
 #include <arpa/inet.h>
 #include <gtest/gtest.h>
+#include <netdb.h>
 #include <netinet/in.h>
 #include <poll.h>
 #include <sys/socket.h>
@@ -13,6 +14,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdint>
+#include <cstring>
 #include <memory>
 #include <ostream>
 #include <string>
@@ -197,6 +199,73 @@ bool takenBy(LineSurface& listener, int client) {
         }
     }
     return false;
+}
+
+bool ipv6Loopback() {
+    Socket probe(socket(AF_INET6, SOCK_STREAM | SOCK_CLOEXEC, 0));
+    sockaddr_in6 address{};
+    address.sin6_family = AF_INET6;
+    address.sin6_addr = in6addr_loopback;
+    return probe.get() >= 0 &&
+           bind(probe.get(), reinterpret_cast<sockaddr*>(&address), sizeof address) == 0;
+}
+
+// A made-up name that gives both loopback addresses, IPv6 first, as
+// localhost does on most systems (though not on every one).
+constexpr char kBothLoopbacks[] = "both-loopbacks.test";
+
+struct BothLoopbacks {
+    addrinfo six{};
+    addrinfo four{};
+    sockaddr_in6 sixAddress{};
+    sockaddr_in fourAddress{};
+};
+BothLoopbacks bothLoopbacks;
+
+int resolveBothLoopbacks(const char* host, const char* service, const addrinfo* hints,
+                         addrinfo** found) {
+    if (std::strcmp(host, kBothLoopbacks) != 0) return getaddrinfo(host, service, hints, found);
+    const auto port = htons(static_cast<std::uint16_t>(std::stoi(service)));
+    bothLoopbacks = BothLoopbacks{};
+    bothLoopbacks.sixAddress.sin6_family = AF_INET6;
+    bothLoopbacks.sixAddress.sin6_port = port;
+    bothLoopbacks.sixAddress.sin6_addr = in6addr_loopback;
+    bothLoopbacks.fourAddress = loopback(ntohs(port));
+    bothLoopbacks.six.ai_family = AF_INET6;
+    bothLoopbacks.six.ai_socktype = SOCK_STREAM;
+    bothLoopbacks.six.ai_addrlen = sizeof bothLoopbacks.sixAddress;
+    bothLoopbacks.six.ai_addr = reinterpret_cast<sockaddr*>(&bothLoopbacks.sixAddress);
+    bothLoopbacks.six.ai_next = &bothLoopbacks.four;
+    bothLoopbacks.four.ai_family = AF_INET;
+    bothLoopbacks.four.ai_socktype = SOCK_STREAM;
+    bothLoopbacks.four.ai_addrlen = sizeof bothLoopbacks.fourAddress;
+    bothLoopbacks.four.ai_addr = reinterpret_cast<sockaddr*>(&bothLoopbacks.fourAddress);
+    *found = &bothLoopbacks.six;
+    return 0;
+}
+
+void freeBothLoopbacks(addrinfo* found) {
+    if (found != &bothLoopbacks.six) freeaddrinfo(found);
+}
+
+const TcpCalls kBothLoopbacksCalls{.resolve = resolveBothLoopbacks,
+                                   .freeResolved = freeBothLoopbacks};
+
+// Whether the name, resolved as the line resolves it, gives this address.
+bool nameGives(const TcpCalls& calls, const char* host, const char* address) {
+    addrinfo hints{};
+    hints.ai_socktype = SOCK_STREAM;
+    addrinfo* found = nullptr;
+    if (calls.resolve(host, "1", &hints, &found) != 0) return false;
+    bool gives = false;
+    for (addrinfo* entry = found; entry; entry = entry->ai_next) {
+        char numeric[NI_MAXHOST] = "";
+        getnameinfo(entry->ai_addr, entry->ai_addrlen, numeric, sizeof numeric, nullptr, 0,
+                    NI_NUMERICHOST);
+        gives = gives || std::strcmp(numeric, address) == 0;
+    }
+    calls.freeResolved(found);
+    return gives;
 }
 
 class TcpLineTest : public testing::Test {
@@ -424,6 +493,7 @@ struct RefusedEndpoint {
     PortChoice port;
     // Expected start of the message; "@" stands for the port number.
     const char* message;
+    TcpCalls calls = {};
 };
 
 void PrintTo(const RefusedEndpoint& testCase, std::ostream* out) {
@@ -439,6 +509,12 @@ const RefusedEndpoint kRefusedEndpoints[] = {
      "cannot listen on 127.0.0.1:@: Address already in use"},
     {"PortTakenDefaultHost", TcpRole::Listen, "", PortChoice::TakenBySomeoneElse,
      "cannot listen on 127.0.0.1:@: Address already in use"},
+    // Listening on the other address alone would leave the stations that
+    // come by this one to someone else's program.
+    {"PortTakenOnOneAddressOfTheName", TcpRole::Listen, kBothLoopbacks,
+     PortChoice::TakenBySomeoneElse,
+     "cannot listen on both-loopbacks.test:@ (127.0.0.1): Address already in use",
+     kBothLoopbacksCalls},
     {"PortZero", TcpRole::Connect, "127.0.0.1", PortChoice::Zero, "invalid port 0"},
     {"PortTooLarge", TcpRole::Listen, "127.0.0.1", PortChoice::TooLarge, "invalid port 65536"},
 };
@@ -460,7 +536,8 @@ TEST_P(TcpLineRefusesTest, NamesTheCause) {
     }
 
     std::string error;
-    EXPECT_FALSE(platform::openTcpLine(TcpEndpoint{refused.role, refused.host, port}, error));
+    EXPECT_FALSE(
+        platform::openTcpLine(TcpEndpoint{refused.role, refused.host, port}, error, refused.calls));
     std::string expected = refused.message;
     if (auto at = expected.find('@'); at != std::string::npos) {
         expected.replace(at, 1, std::to_string(port));
@@ -555,5 +632,51 @@ TEST_P(TcpListenerFloodTest, AsksForNewcomersOnlyWhenOneKnocks) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Flood, TcpListenerFloodTest, testing::ValuesIn(kFloodCases), CaseName{});
+
+struct ListenName {
+    const char* name;
+    const char* host;
+    TcpCalls calls;
+};
+
+const ListenName kListenNames[] = {
+    {"Localhost", "localhost", TcpCalls{}},
+    {"NameGivingBothLoopbacks", kBothLoopbacks, kBothLoopbacksCalls},
+};
+
+class TcpListenerNamesTest : public testing::TestWithParam<ListenName> {};
+
+// A station may reach the name by any of its addresses: each one is
+// tried in turn, against the same listener.
+TEST_P(TcpListenerNamesTest, TakesAStationOnEveryLoopbackTheNameGives) {
+    const ListenName& listen = GetParam();
+    const int port = freePort();
+    ASSERT_GT(port, 0);
+    std::string error;
+    auto listener =
+        platform::openTcpLine(TcpEndpoint{TcpRole::Listen, listen.host, port}, error, listen.calls);
+    ASSERT_TRUE(listener) << error;
+    std::string untried;
+    for (const char* address : {"127.0.0.1", "::1"}) {
+        SCOPED_TRACE(address);
+        if (!nameGives(listen.calls, listen.host, address)) {
+            untried += std::string(" ") + address + " (not given by " + listen.host + ")";
+            continue;
+        }
+        if (std::strcmp(address, "::1") == 0 && !ipv6Loopback()) {
+            untried += " ::1 (no IPv6 loopback here)";
+            continue;
+        }
+        auto caller = openLine(TcpRole::Connect, address, port);
+        ASSERT_TRUE(caller);
+        EXPECT_TRUE(wholeReadyFrames(synchronise(*caller, *listener)));
+        expectExchange(*caller, *listener);
+        caller.reset();
+        EXPECT_TRUE(becomesLost(*listener));
+    }
+    if (!untried.empty()) GTEST_SKIP() << "not tried:" << untried;
+}
+
+INSTANTIATE_TEST_SUITE_P(Names, TcpListenerNamesTest, testing::ValuesIn(kListenNames), CaseName{});
 
 }  // namespace
