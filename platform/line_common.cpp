@@ -162,9 +162,9 @@ class StreamLine final : public LineSurface {
   private:
     bool mayConnect() const { return !(held_ && lost_); }
 
-    // Waits for the connected fd to become readable (Ready) while turning
-    // away whoever knocks at the transport's doors; with no connected fd,
-    // only the doors are watched. A knock costs nothing until someone is there,
+    // Waits for the connected fd to become readable (Ready) while answering
+    // whoever knocks at the transport's doors; with no connected fd, only
+    // the doors are watched. A knock costs nothing until someone is there,
     // however many bytes pass meanwhile.
     WaitResult waitOnLine(KeyWake keyWake, const Deadline& until) {
         for (;;) {
@@ -179,10 +179,20 @@ class StreamLine final : public LineSurface {
                 waitForAny(std::span(watches.data(), 1 + doorCount), keyWake, until.remainingMs());
             if (result != WaitResult::Ready) return result;
             for (std::size_t door = 0; door < doorCount; ++door) {
-                if (watches[1 + door].revents != 0) transport_->answerDoor(door);
+                if (watches[1 + door].revents == 0) continue;
+                if (transport_->answerDoor(door, newcomerFate()) == PeerChange::NewPeer) {
+                    connected();
+                    watches[0].revents = 0;
+                }
             }
             if (watches[0].revents != 0) return WaitResult::Ready;
         }
+    }
+
+    Newcomer newcomerFate() const {
+        if (held_ || transport_->fd() < 0) return Newcomer::TurnedAway;
+        return monotonicMs() - lastHeardMs_ >= kSilentPeerGivesWayMs ? Newcomer::TakesOver
+                                                                     : Newcomer::TurnedAway;
     }
 
     // A new peer starts with a clean cable: nothing left over from the last.
@@ -190,6 +200,7 @@ class StreamLine final : public LineSurface {
         lost_ = false;
         dropping_ = false;
         head_ = tail_ = 0;
+        lastHeardMs_ = monotonicMs();
     }
 
     void markLost() {
@@ -211,6 +222,7 @@ class StreamLine final : public LineSurface {
             ssize_t got = transport_->readSome(buffer_.data() + tail_, buffer_.size() - tail_);
             if (got > 0) {
                 tail_ += static_cast<std::size_t>(got);
+                lastHeardMs_ = monotonicMs();
                 return;
             }
             if (got < 0 && errno == EINTR) continue;
@@ -236,6 +248,7 @@ class StreamLine final : public LineSurface {
     bool lost_ = false;
     bool held_ = false;
     bool dropping_ = false;
+    std::uint64_t lastHeardMs_ = 0;
 };
 
 }  // namespace

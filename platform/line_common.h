@@ -57,6 +57,18 @@ class UniqueFd {
 // strerror as a string, for error messages.
 std::string errnoText(int errorNumber);
 
+// Before the connection is held, a peer that has sent nothing for this long
+// gives the line up to a station that knocks: a connection that never
+// speaks (a port scanner, a program that connected by mistake) must not keep
+// the real station out while the two should be finding each other.
+inline constexpr int kSilentPeerGivesWayMs = 3000;
+
+// What becomes of a station that knocks while a peer is connected.
+enum class Newcomer { TurnedAway, TakesOver };
+
+// Whether answering a knock changed who is on the other end.
+enum class PeerChange { None, NewPeer };
+
 // Whether setup() discarded the input that was waiting.
 enum class InputFlush { Kept, Dropped };
 
@@ -80,8 +92,13 @@ class LineTransport {
     // sockets). Every wait on the line also watches these, so that they are
     // looked at only when someone is there. None for a cable with no way in.
     virtual std::span<const UniqueFd> doors() const { return {}; }
-    // Someone knocks at doors()[door]: they are turned away.
-    virtual void answerDoor(std::size_t door) { (void)door; }
+    // Someone knocks at doors()[door]: they are turned away, or, when
+    // newcomer is TakesOver, take the place of the connected peer.
+    virtual PeerChange answerDoor(std::size_t door, Newcomer newcomer) {
+        (void)door;
+        (void)newcomer;
+        return PeerChange::None;
+    }
 };
 
 // The LineSurface over a transport.

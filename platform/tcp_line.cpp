@@ -263,9 +263,16 @@ class TcpListener final : public TcpTransport {
 
     // One station at a time: anyone else who connects is let in and shown
     // the door, so that they see a closed connection rather than a hang.
-    void answerDoor(std::size_t door) override {
+    PeerChange answerDoor(std::size_t door, Newcomer newcomer) override {
+        if (newcomer == Newcomer::TakesOver) {
+            UniqueFd station = acceptAt(door);
+            if (!station.valid()) return PeerChange::None;
+            adopt(std::move(station));
+            return PeerChange::NewPeer;
+        }
         while (acceptAt(door).valid()) {
         }
+        return PeerChange::None;
     }
 
   private:

@@ -21,6 +21,7 @@
 #include <vector>
 
 #include "platform/event_wait.h"
+#include "platform/line_common.h"
 #include "testing/test_cases.h"
 
 namespace {
@@ -183,6 +184,10 @@ bool closedAfterDraining(int fd) {
         if (got > 0) continue;
         return got == 0 || errno == ECONNRESET;
     }
+}
+
+bool contains(const Bytes& heard, const Bytes& part) {
+    return std::search(heard.begin(), heard.end(), part.begin(), part.end()) != heard.end();
 }
 
 // Pumps a listening line, as a synchronising station does, until a plain
@@ -678,5 +683,84 @@ TEST_P(TcpListenerNamesTest, TakesAStationOnEveryLoopbackTheNameGives) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Names, TcpListenerNamesTest, testing::ValuesIn(kListenNames), CaseName{});
+
+enum class FirstPeer { Silent, Talking };
+enum class Outcome { NewcomerTakesTheLine, FirstKeepsTheLine };
+
+struct KnockCase {
+    const char* name;
+    FirstPeer first;
+    Hold hold;
+    Outcome outcome;
+};
+
+const KnockCase kKnockCases[] = {
+    {"SilentPeerGivesWayWhileSynchronising", FirstPeer::Silent, Hold::Open,
+     Outcome::NewcomerTakesTheLine},
+    {"TalkingPeerKeepsTheLine", FirstPeer::Talking, Hold::Open, Outcome::FirstKeepsTheLine},
+    {"HeldPeerKeepsTheLineThoughSilent", FirstPeer::Silent, Hold::Held, Outcome::FirstKeepsTheLine},
+};
+
+class TcpListenerKnockTest : public testing::TestWithParam<KnockCase> {};
+
+// A first connection (a plain client), then a real station that keeps
+// knocking and offering READY#, for longer than the silence it takes a
+// peer to lose the line before it is held.
+TEST_P(TcpListenerKnockTest, NewcomerWhileAPeerHoldsTheLine) {
+    constexpr auto kSilenceLimit = std::chrono::milliseconds(platform::kSilentPeerGivesWayMs);
+    constexpr auto kTalkInterval = std::chrono::milliseconds(500);
+    // How much sooner than the silence limit the test may see a takeover:
+    // it learns that the first client was taken a little after the fact.
+    constexpr auto kTakenSlack = std::chrono::milliseconds(250);
+    const KnockCase& knock = GetParam();
+    const int port = freePort();
+    ASSERT_GT(port, 0);
+    auto listener = openLine(TcpRole::Listen, "127.0.0.1", port);
+    ASSERT_TRUE(listener);
+    Socket first = plainClient(port);
+    ASSERT_GE(first.get(), 0);
+    ASSERT_TRUE(takenBy(*listener, first.get()));
+    const auto firstTaken = Clock::now();
+    if (knock.hold == Hold::Held) listener->holdConnection();
+
+    auto newcomer = openLine(TcpRole::Connect, "127.0.0.1", port);
+    ASSERT_TRUE(newcomer);
+    const bool takesOver = knock.outcome == Outcome::NewcomerTakesTheLine;
+    const auto until = firstTaken + kSilenceLimit + (takesOver ? kBound : kQuietWindow);
+    auto nextTalk = Clock::now();
+    Bytes heard;
+    std::uint8_t byte = 0;
+    while (!contains(heard, kReady) && Clock::now() < until) {
+        if (knock.first == FirstPeer::Talking && Clock::now() >= nextTalk) {
+            ASSERT_EQ(send(first.get(), "x", 1, MSG_NOSIGNAL), 1);
+            nextTalk += kTalkInterval;
+        }
+        newcomer->writeBytes(kReady.data(), kReady.size());
+        pollOnce(*newcomer, byte);
+        while (pollOnce(*listener, byte) == LineRead::Byte) heard.push_back(byte);
+    }
+    const auto elapsed = Clock::now() - firstTaken;
+
+    if (takesOver) {
+        ASSERT_TRUE(contains(heard, kReady));
+        EXPECT_GE(elapsed, kSilenceLimit - kTakenSlack);
+        listener->writeBytes(kReadyReply.data(), kReadyReply.size());
+        EXPECT_TRUE(contains(readFromLine(*newcomer, kReadyReply.size()), kReadyReply));
+        EXPECT_TRUE(readable(first.get(), static_cast<int>(kBound.count() * 1000)));
+        EXPECT_TRUE(closedAfterDraining(first.get()));
+    } else {
+        EXPECT_FALSE(contains(heard, kReady));
+        EXPECT_FALSE(closedAfterDraining(first.get()));
+        listener->writeBytes(kReadyReply.data(), kReadyReply.size());
+        ASSERT_TRUE(readable(first.get(), static_cast<int>(kBound.count() * 1000)));
+        Bytes got(kReadyReply.size());
+        EXPECT_EQ(recv(first.get(), got.data(), got.size(), MSG_WAITALL),
+                  static_cast<ssize_t>(got.size()));
+        EXPECT_EQ(got, kReadyReply);
+    }
+    EXPECT_FALSE(listener->lost());
+}
+
+INSTANTIATE_TEST_SUITE_P(Knock, TcpListenerKnockTest, testing::ValuesIn(kKnockCases), CaseName{});
 
 }  // namespace
