@@ -608,7 +608,6 @@ TEST_P(TcpListenerFloodTest, AsksForNewcomersOnlyWhenOneKnocks) {
     Socket intruder;
     std::size_t sent = 0;
     std::size_t received = 0;
-    std::size_t reads = 0;
     std::uint8_t byte = 0;
     const auto giveUp = Clock::now() + kBound;
     while (received < kFloodBytes && Clock::now() < giveUp) {
@@ -622,18 +621,15 @@ TEST_P(TcpListenerFloodTest, AsksForNewcomersOnlyWhenOneKnocks) {
         // The game's own pattern: a look for a lost line, then bytes until
         // the line has none for a moment.
         EXPECT_FALSE(listener->lost());
-        while (pollOnce(*listener, byte) == LineRead::Byte) {
-            ++reads;
-            if (++received == kFloodBytes) break;
-        }
+        while (received < kFloodBytes && pollOnce(*listener, byte) == LineRead::Byte) ++received;
     }
     EXPECT_EQ(received, kFloodBytes);
-    EXPECT_GE(reads, kFloodBytes);
-    EXPECT_LE(acceptCalls - acceptsBeforeTheFlood, kAcceptsToTurnOneAway);
     ASSERT_GE(intruder.get(), 0);
-    EXPECT_TRUE(readable(intruder.get(), static_cast<int>(kBound.count() * 1000)));
+    // The last bytes may have come from the line's buffer, without a wait.
+    while (!readable(intruder.get(), 0) && Clock::now() < giveUp) pollOnce(*listener, byte);
     EXPECT_TRUE(closedAfterDraining(intruder.get()));
     EXPECT_FALSE(closedAfterDraining(peer.get()));
+    EXPECT_LE(acceptCalls - acceptsBeforeTheFlood, kAcceptsToTurnOneAway);
 }
 
 INSTANTIATE_TEST_SUITE_P(Flood, TcpListenerFloodTest, testing::ValuesIn(kFloodCases), CaseName{});
