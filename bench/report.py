@@ -132,6 +132,21 @@ def add_keys(table, whole, kind):
         table.add(figure, text, target, "ok" if ok else "over")
 
 
+def add_flood(table, whole):
+    target = "<= 10% of a core, Escape <= 100 ms"
+    for role in ("listening", "connecting"):
+        flood = (whole or {}).get("flood_" + role)
+        figure = "line flooded with junk, %s TCP station at a prompt" % role
+        if not flood:
+            table.add(figure, "not measured", target, "n/a")
+            continue
+        text = "%s at %.0f KB/s, Escape %.1f ms" % (percent(flood["cpu_share"]),
+                                                   flood["bytes_per_s"] / 1000,
+                                                   flood["escape_ms"])
+        ok = flood["cpu_share"] <= 0.10 and flood["escape_ms"] <= 100
+        table.add(figure, text, target, "ok" if ok else "over")
+
+
 def add_heap(table, inprocess, whole):
     heap = benchmark(inprocess, "BM_WholeGameHeap")
     if heap and "allocations_per_game" in heap:
@@ -223,6 +238,7 @@ def main():
     add_game(table, whole, "pty", "pty pair")
     add_shot(table, whole, "tcp", "loopback TCP")
     add_shot(table, whole, "pty", "pty pair")
+    add_flood(table, whole)
     add_heap(table, inprocess, whole)
     add_keys(table, whole, "headless")
     add_keys(table, whole, "window")

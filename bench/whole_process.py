@@ -8,6 +8,8 @@ player script over loopback TCP or a pty pair, measured from outside.
   games    a scripted whole game: wall time against the floor the protocol
            and the players impose, each shot's round trip, the bytes
   keys     key latency: a key becomes readable, the screen changes
+  flood    a peer that floods the line with junk: CPU, and how soon Escape
+           still gives up
 
 Writes one JSON document with every figure."""
 
@@ -15,12 +17,14 @@ import argparse
 import json
 import random
 import re
+import socket
 import statistics
 import sys
+import threading
 import time
 
 from bench_station import BenchStation, read_probe
-from station import ENTER, ESCAPE, FLEET, LEFT, RIGHT, Cable, ship_cells, workdir
+from station import ENTER, ESCAPE, FLEET, LEFT, RIGHT, Cable, free_port, ship_cells, workdir
 
 SAMPLE_S = 10.0
 PAUSE_S = 0.1            # the player's look before each shot, chat or peek
@@ -30,6 +34,10 @@ PEEK_PACE_MS = 25        # before each of a peek column's ten cells
 BYTE_TIMEOUT_MS = 20     # link/port.h
 BAUD_BITS_PER_BYTE = 10  # 8N1
 BAUD = 38400
+# A hundred times what a 38,400-baud line carries.
+FLOOD_BYTES_PER_S = 350_000
+FLOOD_SAMPLE_S = 5.0
+FLOOD_CHUNK_S = 0.005
 
 DEFENDER_FLEET = list(reversed(FLEET))
 GAME_BEGINS = r"^log 3 <CPU> LET THE GAME BEGIN$"
@@ -37,6 +45,8 @@ SYNCHRONISING = r"^status 10 200 A SINCRONIZAR"
 WAITING_FOR_OTHER = r"^status 10 300 Aguardar pelo adversario concluir a colocação$"
 OTHER_READY = r"^log 15 <CPU> O outro jogador está preparado!!!$"
 REPORT = r"^log (4|12) <CPU> "
+PLACEMENT_PROMPT = r"^status 50 300 POSICIONE O CANO <1> de 25\.$"
+GIVEN_UP = r"^status 10 300 Desistiu de jogar"
 
 
 def log(message):
@@ -81,7 +91,7 @@ def cpu_states(salvo, display=None):
         peer = BenchStation("peer", cable.ends[1], folder, salvo)
         for st in (under, peer):
             st.expect(GAME_BEGINS)
-        under.eventually_has(r"^status 50 300 POSICIONE O CANO <1> de 25\.$")
+        under.eventually_has(PLACEMENT_PROMPT)
         time.sleep(0.3)
         shares["placement prompt"] = cpu_share(under)
         under.place_fleet(FLEET)
@@ -102,7 +112,7 @@ def cpu_states(salvo, display=None):
         under.type(b"bench\r")
         under.expect(r"^log 14 <ME> bench$")
         under.type(ESCAPE, pause=0.1)
-        under.expect(r"^status 10 300 Desistiu de jogar")
+        under.expect(GIVEN_UP)
         time.sleep(0.3)
         shares["final wait for Enter"] = cpu_share(under)
         peak = under.peak_rss_kb()
@@ -350,7 +360,7 @@ def key_latency(probe, salvo, display=None, keys=60):
         peer = BenchStation("peer", cable.ends[1], folder, salvo)
         for st in (under, peer):
             st.expect(GAME_BEGINS)
-        under.expect(r"^status 50 300 POSICIONE O CANO <1> de 25\.$")
+        under.expect(PLACEMENT_PROMPT)
         time.sleep(0.3)
         cursor_times = []
         for i in range(keys):
@@ -368,7 +378,7 @@ def key_latency(probe, salvo, display=None, keys=60):
         under.type(ENTER)
         under.expect(r"^log 14 <ME> ")
         under.type(ESCAPE, pause=0.1)
-        under.expect(r"^status 10 300 Desistiu de jogar")
+        under.expect(GIVEN_UP)
         under.type(ENTER)
         under.finish()
         peer.expect(r"desistiu")
@@ -394,6 +404,142 @@ def key_latency(probe, salvo, display=None, keys=60):
         cable.close()
 
 
+# --- a flooding peer ---------------------------------------------------------------
+
+def connect_when_listening(port, timeout_s=10):
+    deadline = time.monotonic() + timeout_s
+    while True:
+        try:
+            return socket.create_connection(("127.0.0.1", port), timeout=1)
+        except OSError:
+            if time.monotonic() > deadline:
+                raise
+            time.sleep(0.05)
+
+
+class FloodingRelay:
+    """The cable between the station under test and a real peer: bytes pass
+    both ways until flood() is called; from then on the peer is cut off and
+    the station gets junk at a steady rate instead, lower-case letters and
+    digits only, which can neither end a frame nor spell a keyword."""
+
+    def __init__(self, under_listens):
+        self.under_listens = under_listens
+        self.flooding = threading.Event()
+        self.stopped = threading.Event()
+        self.flooded_bytes = 0
+        self.flood_seconds = 0.0
+        self.failure = None
+        self.listener = socket.socket()
+        self.listener.setsockopt(socket.SOL_SOCKET, socket.SO_REUSEADDR, 1)
+        self.listener.bind(("127.0.0.1", 0))
+        self.listener.listen(1)
+        relay_end = "tcp:127.0.0.1:%d" % self.listener.getsockname()[1]
+        self.station_port = free_port()
+        station_end = "tcp-listen:127.0.0.1:%d" % self.station_port
+        self.under_end, self.peer_end = ((station_end, relay_end) if under_listens
+                                         else (relay_end, station_end))
+        self.sockets = []
+
+    def start(self):
+        """Call once both stations have been started."""
+        threading.Thread(target=self._run, daemon=True).start()
+
+    def _run(self):
+        try:
+            self.listener.settimeout(30)
+            accepted, _ = self.listener.accept()
+            connected = connect_when_listening(self.station_port)
+            under, peer = (connected, accepted) if self.under_listens else (accepted, connected)
+            for s in (under, peer):
+                s.settimeout(None)
+                s.setsockopt(socket.IPPROTO_TCP, socket.TCP_NODELAY, 1)
+            self.sockets = [under, peer]
+            threading.Thread(target=self._pass, args=(peer, under, True), daemon=True).start()
+            threading.Thread(target=self._pass, args=(under, peer, False), daemon=True).start()
+            self.flooding.wait()
+            self._flood(under)
+        except OSError as failure:
+            self.failure = failure
+
+    def _pass(self, source, sink, stops_at_flood):
+        while not self.stopped.is_set():
+            try:
+                data = source.recv(65536)
+            except OSError:
+                return
+            if not data:
+                return
+            if stops_at_flood and self.flooding.is_set():
+                continue
+            try:
+                sink.sendall(data)
+            except OSError:
+                if not stops_at_flood:
+                    continue  # the peer is gone; the station's bytes are dropped
+                return
+
+    def _flood(self, under):
+        rng = random.Random(350)
+        junk = bytes(rng.choice(b"abcdefghijklmnopqrstuvwxyz0123456789") for _ in range(65536))
+        started = time.monotonic()
+        offset = 0
+        while not self.stopped.is_set():
+            due = int((time.monotonic() - started) * FLOOD_BYTES_PER_S) - self.flooded_bytes
+            while due > 0:
+                count = min(due, len(junk) - offset)
+                under.sendall(junk[offset:offset + count])
+                self.flooded_bytes += count
+                offset = (offset + count) % len(junk)
+                due -= count
+            self.flood_seconds = time.monotonic() - started
+            time.sleep(FLOOD_CHUNK_S)
+
+    def flood(self):
+        self.flooding.set()
+
+    def close(self):
+        self.stopped.set()
+        for s in self.sockets + [self.listener]:
+            s.close()
+
+
+def flood(salvo, under_listens):
+    """A station at the placement prompt, its line flooded with junk: its CPU
+    share, then the time from Escape written to its give-up text."""
+    folder = workdir()
+    relay = FloodingRelay(under_listens)
+    under = peer = None
+    try:
+        under = BenchStation("under-test", relay.under_end, folder, salvo)
+        peer = BenchStation("peer", relay.peer_end, folder, salvo)
+        relay.start()
+        for st in (under, peer):
+            st.expect(GAME_BEGINS)
+        under.expect(PLACEMENT_PROMPT)
+        relay.flood()
+        time.sleep(0.5)
+        share = cpu_share(under, FLOOD_SAMPLE_S)
+        if relay.failure:
+            raise AssertionError("the flood stopped: %s" % relay.failure)
+        rate = relay.flooded_bytes / relay.flood_seconds
+        if rate < 0.95 * FLOOD_BYTES_PER_S:
+            raise AssertionError("the station took only %.0f bytes/s" % rate)
+        escaped = time.monotonic()
+        under.type(ESCAPE)
+        under.expect(GIVEN_UP, timeout=10)
+        escape_ms = (time.monotonic() - escaped) * 1000
+        under.type(ENTER)
+        status = under.finish()
+        if status != 0:
+            raise AssertionError("the station ended with %r" % status)
+        return {"cpu_share": share, "escape_ms": escape_ms, "bytes_per_s": rate,
+                "role": "listening" if under_listens else "connecting"}
+    finally:
+        stop(under, peer)
+        relay.close()
+
+
 def main():
     parser = argparse.ArgumentParser(description=__doc__,
                                      formatter_class=argparse.RawDescriptionHelpFormatter)
@@ -401,9 +547,9 @@ def main():
     parser.add_argument("--probe", required=True)
     parser.add_argument("--display", help="an X display for the window figures, e.g. :95")
     parser.add_argument("--out", required=True)
-    parser.add_argument("--only", nargs="*", choices=["cpu", "games", "keys"])
+    parser.add_argument("--only", nargs="*", choices=["cpu", "games", "keys", "flood"])
     args = parser.parse_args()
-    parts = args.only or ["cpu", "games", "keys"]
+    parts = args.only or ["cpu", "games", "keys", "flood"]
     plan = []
     if "cpu" in parts:
         plan.append(("cpu_headless", "CPU while waiting, headless (6 states x %g s)" % SAMPLE_S,
@@ -421,6 +567,11 @@ def main():
         if args.display:
             plan.append(("keys_window", "key latency, in a window on " + args.display,
                          lambda: key_latency(args.probe, args.salvo, args.display)))
+    if "flood" in parts:
+        for role, listens in (("listening", True), ("connecting", False)):
+            plan.append(("flood_" + role,
+                         "a flooded line, %s TCP station (%g s)" % (role, FLOOD_SAMPLE_S),
+                         lambda listens=listens: flood(args.salvo, listens)))
     results = {}
     failures = 0
     # A part that cannot be measured is reported and the others go on.

@@ -5,6 +5,7 @@
 #include <signal.h>
 #include <unistd.h>
 
+#include <array>
 #include <atomic>
 #include <cerrno>
 #include <ctime>
@@ -127,24 +128,29 @@ std::uint64_t monotonicMs() {
 }
 
 WaitResult waitFor(int fd, short events, KeyWake keyWake, int timeoutMs) {
+    Watch watch{fd, events};
+    return waitForAny(std::span<Watch>(&watch, 1), keyWake, timeoutMs);
+}
+
+WaitResult waitForAny(std::span<Watch> watches, KeyWake keyWake, int timeoutMs) {
     const bool watchKeys = keyWake == KeyWake::Wake;
     const std::uint64_t deadline =
         timeoutMs < 0 ? 0 : monotonicMs() + static_cast<std::uint64_t>(timeoutMs);
+    if (watches.size() > kMaxWatches) watches = watches.first(kMaxWatches);
+    for (Watch& watch : watches) watch.revents = 0;
     for (;;) {
         if (closing.load()) return WaitResult::Closing;
         // An input that has ended wakes a key wait for good: the reader
         // learns at once that no key will come, and the player has left.
         if (watchKeys && (keyboardByteWaiting() || keyboardEnded())) return WaitResult::KeyReady;
 
-        pollfd set[3];
+        // The watches take the first slots, in their order: slot i of the
+        // set is watches[i].
+        std::array<pollfd, kMaxWatches + 2> set{};
         nfds_t count = 0;
-        int fdSlot = -1;
+        for (const Watch& watch : watches) set[count++] = {watch.fd, watch.events, 0};
         int keySlot = -1;
         int wakeSlot = -1;
-        if (fd >= 0) {
-            fdSlot = static_cast<int>(count);
-            set[count++] = {fd, events, 0};
-        }
         if (watchKeys && keyboardFd >= 0 && !keyboardClosed) {
             keySlot = static_cast<int>(count);
             set[count++] = {keyboardFd, POLLIN, 0};
@@ -159,14 +165,20 @@ WaitResult waitFor(int fd, short events, KeyWake keyWake, int timeoutMs) {
             std::uint64_t now = monotonicMs();
             waitMs = now >= deadline ? 0 : static_cast<int>(deadline - now);
         }
-        int ready = poll(set, count, waitMs);
+        int ready = poll(set.data(), count, waitMs);
         if (ready < 0) {
             if (errno == EINTR) continue;
             return WaitResult::TimedOut;
         }
         if (wakeSlot >= 0 && set[wakeSlot].revents) serviceWakeups();
         if (closing.load()) return WaitResult::Closing;
-        if (fdSlot >= 0 && set[fdSlot].revents) return WaitResult::Ready;
+        bool anyReady = false;
+        for (std::size_t slot = 0; slot < watches.size(); ++slot) {
+            // poll() leaves a negative fd's slot alone and reports nothing for it.
+            watches[slot].revents = set[slot].revents;
+            anyReady = anyReady || set[slot].revents != 0;
+        }
+        if (anyReady) return WaitResult::Ready;
         if (keySlot >= 0 && set[keySlot].revents) {
             fetchKeyboardByte();
             if (lookahead >= 0 || keyboardEnded()) return WaitResult::KeyReady;

@@ -3,7 +3,9 @@
 // waited for, the keyboard and a wake-up pipe through which signals and the
 // window's close button arrive. Nothing spins.
 
+#include <cstddef>
 #include <cstdint>
+#include <span>
 
 #include "link/line.h"
 
@@ -36,6 +38,21 @@ enum class WaitResult { Ready, KeyReady, TimedOut, Closing };
 // or a close is requested. Screenshots asked for meanwhile are taken
 // without ending the wait.
 WaitResult waitFor(int fd, short events, KeyWake keyWake, int timeoutMs);
+
+// One descriptor of a wait over several, and what it showed.
+struct Watch {
+    int fd = -1;  // negative: left out
+    short events = 0;
+    short revents = 0;  // filled in by the wait; non-zero only when it ended Ready
+};
+
+// The most descriptors one wait watches besides the keyboard and the
+// wake-up pipe; the poll set lives on the stack.
+inline constexpr std::size_t kMaxWatches = 8;
+
+// As waitFor, over up to kMaxWatches descriptors at once: Ready when any of
+// them shows one of its events, with each one's revents telling which.
+WaitResult waitForAny(std::span<Watch> watches, KeyWake keyWake, int timeoutMs);
 
 std::uint64_t monotonicMs();
 

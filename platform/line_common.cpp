@@ -8,6 +8,7 @@
 #include <cerrno>
 #include <cstring>
 #include <limits>
+#include <span>
 #include <utility>
 
 namespace platform {
@@ -70,17 +71,14 @@ class StreamLine final : public LineSurface {
         : transport_(std::move(transport)) {}
 
     LineRead readByte(std::uint8_t& byte, int timeoutMs, KeyWake keyWake) override {
-        tend();
         if (takeBuffered(byte)) return LineRead::Byte;
         const Deadline until = Deadline::afterMs(timeoutMs);
         for (;;) {
             WaitResult result;
-            const int fd = transport_->fd();
-            if (fd >= 0) {
-                result = waitFor(fd, POLLIN, keyWake, until.remainingMs());
+            if (transport_->fd() >= 0) {
+                result = waitOnLine(keyWake, until);
                 if (result == WaitResult::Ready) {
                     fillBuffer();
-                    tend();
                     if (takeBuffered(byte)) return LineRead::Byte;
                     continue;
                 }
@@ -93,7 +91,7 @@ class StreamLine final : public LineSurface {
             } else {
                 // Held and lost: nothing will ever arrive, but the caller
                 // still gets its whole time-out, as from a dead cable.
-                result = waitFor(-1, 0, keyWake, until.remainingMs());
+                result = waitOnLine(keyWake, until);
             }
             return result == WaitResult::KeyReady ? LineRead::KeyWaiting : LineRead::TimedOut;
         }
@@ -101,7 +99,6 @@ class StreamLine final : public LineSurface {
 
     void writeBytes(const std::uint8_t* bytes, std::size_t count) override {
         if (count == 0) return;
-        tend();
         // Only a line that took the previous write gets to wait; once bytes
         // have been dropped, later writes drop at once until one goes through.
         const Deadline until = Deadline::afterMs(dropping_ ? 0 : kWriteDeadlineMs);
@@ -142,18 +139,20 @@ class StreamLine final : public LineSurface {
     }
 
     bool lost() override {
-        tend();
-        const int fd = transport_->fd();
-        if (fd >= 0) {
+        if (transport_->fd() >= 0) {
             // A peer that closed shows up as a readable end-of-stream; look
             // for it without waiting, keeping any bytes that come with it.
-            if (head_ == tail_ && waitFor(fd, POLLIN, KeyWake::Ignore, 0) == WaitResult::Ready) {
+            if (head_ == tail_ &&
+                waitOnLine(KeyWake::Ignore, Deadline::afterMs(0)) == WaitResult::Ready) {
                 fillBuffer();
             }
         } else if (mayConnect()) {
             if (transport_->seek(Deadline::afterMs(0), KeyWake::Ignore) == WaitResult::Ready) {
                 connected();
             }
+        } else if (!transport_->doors().empty()) {
+            // Held and lost: whoever knocks now is shown the door.
+            waitOnLine(KeyWake::Ignore, Deadline::afterMs(0));
         }
         return lost_;
     }
@@ -163,9 +162,37 @@ class StreamLine final : public LineSurface {
   private:
     bool mayConnect() const { return !(held_ && lost_); }
 
-    void tend() {
-        transport_->tend(transport_->fd() < 0 && mayConnect() ? NewPeers::Welcome
-                                                              : NewPeers::TurnAway);
+    // Waits for the connected fd to become readable (Ready) while answering
+    // whoever knocks at the transport's doors; with no connected fd, only
+    // the doors are watched. A knock costs nothing until someone is there,
+    // however many bytes pass meanwhile.
+    WaitResult waitOnLine(KeyWake keyWake, const Deadline& until) {
+        for (;;) {
+            const std::span<const UniqueFd> doors = transport_->doors();
+            std::array<Watch, kMaxWatches> watches;
+            const std::size_t doorCount = std::min(doors.size(), watches.size() - 1);
+            watches[0] = {transport_->fd(), POLLIN};
+            for (std::size_t door = 0; door < doorCount; ++door) {
+                watches[1 + door] = {doors[door].get(), POLLIN};
+            }
+            const WaitResult result =
+                waitForAny(std::span(watches.data(), 1 + doorCount), keyWake, until.remainingMs());
+            if (result != WaitResult::Ready) return result;
+            for (std::size_t door = 0; door < doorCount; ++door) {
+                if (watches[1 + door].revents == 0) continue;
+                if (transport_->answerDoor(door, newcomerFate()) == PeerChange::NewPeer) {
+                    connected();
+                    watches[0].revents = 0;
+                }
+            }
+            if (watches[0].revents != 0) return WaitResult::Ready;
+        }
+    }
+
+    Newcomer newcomerFate() const {
+        if (held_ || transport_->fd() < 0) return Newcomer::TurnedAway;
+        return monotonicMs() - lastHeardMs_ >= kSilentPeerGivesWayMs ? Newcomer::TakesOver
+                                                                     : Newcomer::TurnedAway;
     }
 
     // A new peer starts with a clean cable: nothing left over from the last.
@@ -173,6 +200,7 @@ class StreamLine final : public LineSurface {
         lost_ = false;
         dropping_ = false;
         head_ = tail_ = 0;
+        lastHeardMs_ = monotonicMs();
     }
 
     void markLost() {
@@ -194,6 +222,7 @@ class StreamLine final : public LineSurface {
             ssize_t got = transport_->readSome(buffer_.data() + tail_, buffer_.size() - tail_);
             if (got > 0) {
                 tail_ += static_cast<std::size_t>(got);
+                lastHeardMs_ = monotonicMs();
                 return;
             }
             if (got < 0 && errno == EINTR) continue;
@@ -219,6 +248,7 @@ class StreamLine final : public LineSurface {
     bool lost_ = false;
     bool held_ = false;
     bool dropping_ = false;
+    std::uint64_t lastHeardMs_ = 0;
 };
 
 }  // namespace

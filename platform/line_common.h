@@ -9,6 +9,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <memory>
+#include <span>
 #include <string>
 
 #include "link/line.h"
@@ -56,9 +57,17 @@ class UniqueFd {
 // strerror as a string, for error messages.
 std::string errnoText(int errorNumber);
 
-// Whether a transport that is not connected should take a new peer, or turn
-// away anyone who knocks.
-enum class NewPeers { Welcome, TurnAway };
+// Before the connection is held, a peer that has sent nothing for this long
+// gives the line up to a station that knocks: a connection that never
+// speaks (a port scanner, a program that connected by mistake) must not keep
+// the real station out while the two should be finding each other.
+inline constexpr int kSilentPeerGivesWayMs = 3000;
+
+// What becomes of a station that knocks while a peer is connected.
+enum class Newcomer { TurnedAway, TakesOver };
+
+// Whether answering a knock changed who is on the other end.
+enum class PeerChange { None, NewPeer };
 
 // Whether setup() discarded the input that was waiting.
 enum class InputFlush { Kept, Dropped };
@@ -79,8 +88,17 @@ class LineTransport {
     // The peer has gone: release the connected fd.
     virtual void drop() = 0;
     virtual InputFlush setup() = 0;
-    // Housekeeping without waiting, done on every call into the line.
-    virtual void tend(NewPeers newPeers) { (void)newPeers; }
+    // Where other stations knock while one is connected (a TCP listener's
+    // sockets). Every wait on the line also watches these, so that they are
+    // looked at only when someone is there. None for a cable with no way in.
+    virtual std::span<const UniqueFd> doors() const { return {}; }
+    // Someone knocks at doors()[door]: they are turned away, or, when
+    // newcomer is TakesOver, take the place of the connected peer.
+    virtual PeerChange answerDoor(std::size_t door, Newcomer newcomer) {
+        (void)door;
+        (void)newcomer;
+        return PeerChange::None;
+    }
 };
 
 // The LineSurface over a transport.

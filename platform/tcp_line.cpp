@@ -7,8 +7,10 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <array>
 #include <cerrno>
 #include <cstring>
+#include <span>
 #include <utility>
 #include <vector>
 
@@ -71,15 +73,15 @@ std::string describe(const std::string& host, int port) {
     return (ipv6 ? "[" + host + "]" : host) + ":" + std::to_string(port);
 }
 
-bool resolve(const std::string& host, int port, TcpRole role, std::vector<Address>& addresses,
-             std::string& error) {
+bool resolve(const TcpCalls& calls, const std::string& host, int port, TcpRole role,
+             std::vector<Address>& addresses, std::string& error) {
     addrinfo hints{};
     hints.ai_family = AF_UNSPEC;
     hints.ai_socktype = SOCK_STREAM;
     hints.ai_flags = AI_NUMERICSERV | (role == TcpRole::Listen ? AI_PASSIVE : 0);
     addrinfo* found = nullptr;
     const std::string service = std::to_string(port);
-    int status = getaddrinfo(host.c_str(), service.c_str(), &hints, &found);
+    int status = calls.resolve(host.c_str(), service.c_str(), &hints, &found);
     if (status != 0) {
         error = "cannot resolve the host: " +
                 (status == EAI_SYSTEM ? errnoText(errno) : std::string(gai_strerror(status)));
@@ -93,7 +95,7 @@ bool resolve(const std::string& host, int port, TcpRole role, std::vector<Addres
         address.family = entry->ai_family;
         addresses.push_back(address);
     }
-    freeaddrinfo(found);
+    calls.freeResolved(found);
     if (addresses.empty()) {
         error = "cannot resolve the host: no usable address";
         return false;
@@ -221,23 +223,32 @@ class TcpConnector final : public TcpTransport {
 
 class TcpListener final : public TcpTransport {
   public:
-    explicit TcpListener(UniqueFd listening) : listening_(std::move(listening)) {}
+    TcpListener(std::vector<UniqueFd> listening, decltype(TcpCalls::accept) accept)
+        : listening_(std::move(listening)), accept_(accept) {}
 
     WaitResult seek(const Deadline& until, KeyWake keyWake) override {
         for (;;) {
-            WaitResult result = waitFor(listening_.get(), POLLIN, keyWake, until.remainingMs());
-            if (result != WaitResult::Ready) return result;
-            UniqueFd station(
-                accept4(listening_.get(), nullptr, nullptr, SOCK_NONBLOCK | SOCK_CLOEXEC));
-            if (station.valid()) {
-                adopt(std::move(station));
-                return WaitResult::Ready;
-            }
-            if (!transientAcceptError(errno)) {
-                // Out of descriptors or the like: the listener stays readable,
-                // so pause rather than ask again at once.
-                result = waitFor(-1, 0, keyWake, until.remainingMs(kRetryIntervalMs));
+            const std::span<const UniqueFd> open = doors();
+            if (open.empty()) {
+                WaitResult result = waitFor(-1, 0, keyWake, until.remainingMs(kRetryIntervalMs));
                 if (result != WaitResult::TimedOut) return result;
+                if (until.passed()) return WaitResult::TimedOut;
+                continue;
+            }
+            std::array<Watch, kMaxWatches> watches;
+            for (std::size_t door = 0; door < open.size(); ++door) {
+                watches[door] = {open[door].get(), POLLIN};
+            }
+            WaitResult result =
+                waitForAny(std::span(watches.data(), open.size()), keyWake, until.remainingMs());
+            if (result != WaitResult::Ready) return result;
+            for (std::size_t door = 0; door < open.size(); ++door) {
+                if (watches[door].revents == 0) continue;
+                UniqueFd station = acceptAt(door);
+                if (station.valid()) {
+                    adopt(std::move(station));
+                    return WaitResult::Ready;
+                }
             }
             if (until.passed()) return WaitResult::TimedOut;
         }
@@ -245,71 +256,167 @@ class TcpListener final : public TcpTransport {
 
     void drop() override { connected_.reset(); }
 
+    std::span<const UniqueFd> doors() const override {
+        if (pausedUntilMs_ != 0 && monotonicMs() < pausedUntilMs_) return {};
+        return listening_;
+    }
+
     // One station at a time: anyone else who connects is let in and shown
     // the door, so that they see a closed connection rather than a hang.
-    void tend(NewPeers newPeers) override {
-        if (newPeers == NewPeers::Welcome) return;
-        for (;;) {
-            int intruder =
-                accept4(listening_.get(), nullptr, nullptr, SOCK_NONBLOCK | SOCK_CLOEXEC);
-            if (intruder < 0) {
-                if (errno == EINTR || errno == ECONNABORTED) continue;
-                return;
-            }
-            close(intruder);
+    PeerChange answerDoor(std::size_t door, Newcomer newcomer) override {
+        if (newcomer == Newcomer::TakesOver) {
+            UniqueFd station = acceptAt(door);
+            if (!station.valid()) return PeerChange::None;
+            adopt(std::move(station));
+            return PeerChange::NewPeer;
         }
+        while (acceptAt(door).valid()) {
+        }
+        return PeerChange::None;
     }
 
   private:
-    static bool transientAcceptError(int errorNumber) {
-        return errorNumber == EAGAIN || errorNumber == EWOULDBLOCK || errorNumber == EINTR ||
-               errorNumber == ECONNABORTED || errorNumber == EPROTO;
+    // A connection that went wrong while it waited to be accepted: it is
+    // gone, and the next one in the queue may be fine.
+    static bool connectionFailedBeforeAccept(int errorNumber) {
+        switch (errorNumber) {
+            case ECONNABORTED:
+            case EPROTO:
+            case ENETDOWN:
+            case ENOPROTOOPT:
+            case EHOSTDOWN:
+            case ENONET:
+            case EHOSTUNREACH:
+            case EOPNOTSUPP:
+            case ENETUNREACH:
+                return true;
+            default:
+                return false;
+        }
     }
 
-    UniqueFd listening_;
+    // The station waiting at one listening socket, if any. A failure that
+    // leaves the socket readable (out of descriptors or the like) closes
+    // every door for a while, so that no wait turns into a spin.
+    UniqueFd acceptAt(std::size_t door) {
+        for (;;) {
+            int station =
+                accept_(listening_[door].get(), nullptr, nullptr, SOCK_NONBLOCK | SOCK_CLOEXEC);
+            if (station >= 0) return UniqueFd(station);
+            if (errno == EINTR || connectionFailedBeforeAccept(errno)) continue;
+            if (errno != EAGAIN && errno != EWOULDBLOCK) {
+                pausedUntilMs_ = monotonicMs() + kRetryIntervalMs;
+            }
+            return UniqueFd();
+        }
+    }
+
+    std::vector<UniqueFd> listening_;
+    decltype(TcpCalls::accept) accept_;
+    std::uint64_t pausedUntilMs_ = 0;
 };
 
-UniqueFd bindListener(const std::vector<Address>& addresses, int& failure) {
-    failure = EADDRNOTAVAIL;
+// A name may give one address twice (two lines of /etc/hosts); the second
+// bind of it would fail as taken.
+std::vector<Address> withoutRepeats(const std::vector<Address>& addresses) {
+    std::vector<Address> distinct;
+    for (const Address& address : addresses) {
+        bool repeat = false;
+        for (const Address& seen : distinct) {
+            repeat = repeat || (seen.length == address.length &&
+                                std::memcmp(&seen.storage, &address.storage, seen.length) == 0);
+        }
+        if (!repeat) distinct.push_back(address);
+    }
+    return distinct;
+}
+
+std::string numericHost(const Address& address) {
+    char host[NI_MAXHOST] = "";
+    if (getnameinfo(reinterpret_cast<const sockaddr*>(&address.storage), address.length, host,
+                    sizeof host, nullptr, 0, NI_NUMERICHOST) != 0) {
+        return "?";
+    }
+    return host;
+}
+
+// This machine lacks the address or its family (no IPv6 on loopback, say):
+// the other addresses of the name still serve.
+bool notOnThisMachine(int errorNumber) {
+    return errorNumber == EADDRNOTAVAIL || errorNumber == EAFNOSUPPORT;
+}
+
+// A listening socket on every address the name gives, so that a station
+// that connects to any of them (localhost as ::1 or as 127.0.0.1) gets
+// through. Any other failure on one address fails the whole: a peer that
+// reached someone else's program on that address would never find us.
+bool bindListeners(const std::string& host, int port, const std::vector<Address>& found,
+                   std::vector<UniqueFd>& listening, std::string& error) {
+    const std::vector<Address> addresses = withoutRepeats(found);
+    // Each listener takes a slot of the waits that also watch the
+    // connected socket.
+    if (addresses.size() > kMaxWatches - 1) {
+        error = "cannot listen on " + describe(host, port) + ": the name gives " +
+                std::to_string(addresses.size()) + " addresses, more than " +
+                std::to_string(kMaxWatches - 1);
+        return false;
+    }
+    int lastMissing = EADDRNOTAVAIL;
     for (const Address& address : addresses) {
         UniqueFd socket(::socket(address.family, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0));
-        if (!socket.valid()) {
-            failure = errno;
+        int failure = socket.valid() ? 0 : errno;
+        if (socket.valid()) {
+            setIntOption(socket.get(), SOL_SOCKET, SO_REUSEADDR, 1);
+            // Alone, [::] also takes IPv4 stations; beside other addresses
+            // it must leave theirs to them.
+            if (address.family == AF_INET6 && addresses.size() > 1) {
+                setIntOption(socket.get(), IPPROTO_IPV6, IPV6_V6ONLY, 1);
+            }
+            if (bind(socket.get(), reinterpret_cast<const sockaddr*>(&address.storage),
+                     address.length) != 0 ||
+                listen(socket.get(), kListenBacklog) != 0) {
+                failure = errno;
+            }
+        }
+        if (failure == 0) {
+            listening.push_back(std::move(socket));
             continue;
         }
-        setIntOption(socket.get(), SOL_SOCKET, SO_REUSEADDR, 1);
-        if (bind(socket.get(), reinterpret_cast<const sockaddr*>(&address.storage),
-                 address.length) != 0 ||
-            listen(socket.get(), kListenBacklog) != 0) {
-            failure = errno;
+        if (notOnThisMachine(failure)) {
+            lastMissing = failure;
             continue;
         }
-        return socket;
+        const std::string numeric = numericHost(address);
+        error = "cannot listen on " + describe(host, port) +
+                (numeric == host ? "" : " (" + numeric + ")") + ": " + errnoText(failure);
+        listening.clear();
+        return false;
     }
-    return UniqueFd();
+    if (listening.empty()) {
+        error = "cannot listen on " + describe(host, port) + ": " + errnoText(lastMissing);
+        return false;
+    }
+    return true;
 }
 
 }  // namespace
 
-std::unique_ptr<LineSurface> openTcpLine(const TcpEndpoint& endpoint, std::string& error) {
+std::unique_ptr<LineSurface> openTcpLine(const TcpEndpoint& endpoint, std::string& error,
+                                         const TcpCalls& calls) {
     const std::string host = endpoint.host.empty() ? "127.0.0.1" : endpoint.host;
     if (endpoint.port < 1 || endpoint.port > 65535) {
         error = "invalid port " + std::to_string(endpoint.port) + " (1-65535)";
         return nullptr;
     }
     std::vector<Address> addresses;
-    if (!resolve(host, endpoint.port, endpoint.role, addresses, error)) return nullptr;
+    if (!resolve(calls, host, endpoint.port, endpoint.role, addresses, error)) return nullptr;
 
     if (endpoint.role == TcpRole::Connect) {
         return makeStreamLine(std::make_unique<TcpConnector>(std::move(addresses)));
     }
-    int failure = 0;
-    UniqueFd listening = bindListener(addresses, failure);
-    if (!listening.valid()) {
-        error = "cannot listen on " + describe(host, endpoint.port) + ": " + errnoText(failure);
-        return nullptr;
-    }
-    return makeStreamLine(std::make_unique<TcpListener>(std::move(listening)));
+    std::vector<UniqueFd> listening;
+    if (!bindListeners(host, endpoint.port, addresses, listening, error)) return nullptr;
+    return makeStreamLine(std::make_unique<TcpListener>(std::move(listening), calls.accept));
 }
 
 }  // namespace platform

@@ -5,6 +5,7 @@
 
 #include <arpa/inet.h>
 #include <gtest/gtest.h>
+#include <netdb.h>
 #include <netinet/in.h>
 #include <poll.h>
 #include <sys/socket.h>
@@ -13,17 +14,20 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdint>
+#include <cstring>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "platform/event_wait.h"
+#include "platform/line_common.h"
 #include "testing/test_cases.h"
 
 namespace {
 
 using Bytes = std::vector<std::uint8_t>;
 using Clock = std::chrono::steady_clock;
+using platform::TcpCalls;
 using platform::TcpEndpoint;
 using platform::TcpRole;
 
@@ -168,6 +172,104 @@ bool closedByPeer(int fd) {
     char byte = 0;
     ssize_t got = recv(fd, &byte, 1, MSG_DONTWAIT);
     return got == 0 || (got < 0 && errno == ECONNRESET);
+}
+
+// Everything the peer sent is read, then: true if the other end has closed
+// (or reset) the connection, false while it stays open.
+bool closedAfterDraining(int fd) {
+    char bytes[4096];
+    for (;;) {
+        ssize_t got = recv(fd, bytes, sizeof bytes, MSG_DONTWAIT);
+        if (got > 0) continue;
+        return got == 0 || errno == ECONNRESET;
+    }
+}
+
+bool contains(const Bytes& heard, const Bytes& part) {
+    return std::search(heard.begin(), heard.end(), part.begin(), part.end()) != heard.end();
+}
+
+// Pumps a listening line, as a synchronising station does, until a plain
+// client hears it: the line has taken that client.
+bool takenBy(LineSurface& listener, int client) {
+    const auto giveUp = Clock::now() + kBound;
+    std::uint8_t byte = 0;
+    while (Clock::now() < giveUp) {
+        listener.writeBytes(kReady.data(), kReady.size());
+        pollOnce(listener, byte);
+        if (readable(client, 0)) {
+            char heard[64];
+            return recv(client, heard, sizeof heard, 0) > 0;
+        }
+    }
+    return false;
+}
+
+bool ipv6Loopback() {
+    Socket probe(socket(AF_INET6, SOCK_STREAM | SOCK_CLOEXEC, 0));
+    sockaddr_in6 address{};
+    address.sin6_family = AF_INET6;
+    address.sin6_addr = in6addr_loopback;
+    return probe.get() >= 0 &&
+           bind(probe.get(), reinterpret_cast<sockaddr*>(&address), sizeof address) == 0;
+}
+
+// A made-up name that gives both loopback addresses, IPv6 first, as
+// localhost does on most systems (though not on every one).
+constexpr char kBothLoopbacks[] = "both-loopbacks.test";
+
+struct BothLoopbacks {
+    addrinfo six{};
+    addrinfo four{};
+    sockaddr_in6 sixAddress{};
+    sockaddr_in fourAddress{};
+};
+BothLoopbacks bothLoopbacks;
+
+int resolveBothLoopbacks(const char* host, const char* service, const addrinfo* hints,
+                         addrinfo** found) {
+    if (std::strcmp(host, kBothLoopbacks) != 0) return getaddrinfo(host, service, hints, found);
+    const auto port = htons(static_cast<std::uint16_t>(std::stoi(service)));
+    bothLoopbacks = BothLoopbacks{};
+    bothLoopbacks.sixAddress.sin6_family = AF_INET6;
+    bothLoopbacks.sixAddress.sin6_port = port;
+    bothLoopbacks.sixAddress.sin6_addr = in6addr_loopback;
+    bothLoopbacks.fourAddress = loopback(ntohs(port));
+    bothLoopbacks.six.ai_family = AF_INET6;
+    bothLoopbacks.six.ai_socktype = SOCK_STREAM;
+    bothLoopbacks.six.ai_addrlen = sizeof bothLoopbacks.sixAddress;
+    bothLoopbacks.six.ai_addr = reinterpret_cast<sockaddr*>(&bothLoopbacks.sixAddress);
+    bothLoopbacks.six.ai_next = &bothLoopbacks.four;
+    bothLoopbacks.four.ai_family = AF_INET;
+    bothLoopbacks.four.ai_socktype = SOCK_STREAM;
+    bothLoopbacks.four.ai_addrlen = sizeof bothLoopbacks.fourAddress;
+    bothLoopbacks.four.ai_addr = reinterpret_cast<sockaddr*>(&bothLoopbacks.fourAddress);
+    *found = &bothLoopbacks.six;
+    return 0;
+}
+
+void freeBothLoopbacks(addrinfo* found) {
+    if (found != &bothLoopbacks.six) freeaddrinfo(found);
+}
+
+const TcpCalls kBothLoopbacksCalls{.resolve = resolveBothLoopbacks,
+                                   .freeResolved = freeBothLoopbacks};
+
+// Whether the name, resolved as the line resolves it, gives this address.
+bool nameGives(const TcpCalls& calls, const char* host, const char* address) {
+    addrinfo hints{};
+    hints.ai_socktype = SOCK_STREAM;
+    addrinfo* found = nullptr;
+    if (calls.resolve(host, "1", &hints, &found) != 0) return false;
+    bool gives = false;
+    for (addrinfo* entry = found; entry; entry = entry->ai_next) {
+        char numeric[NI_MAXHOST] = "";
+        getnameinfo(entry->ai_addr, entry->ai_addrlen, numeric, sizeof numeric, nullptr, 0,
+                    NI_NUMERICHOST);
+        gives = gives || std::strcmp(numeric, address) == 0;
+    }
+    calls.freeResolved(found);
+    return gives;
 }
 
 class TcpLineTest : public testing::Test {
@@ -381,6 +483,7 @@ struct RefusedEndpoint {
     PortChoice port;
     // Expected start of the message; "@" stands for the port number.
     const char* message;
+    TcpCalls calls = {};
 };
 
 const RefusedEndpoint kRefusedEndpoints[] = {
@@ -392,6 +495,12 @@ const RefusedEndpoint kRefusedEndpoints[] = {
      "cannot listen on 127.0.0.1:@: Address already in use"},
     {"PortTakenDefaultHost", TcpRole::Listen, "", PortChoice::TakenBySomeoneElse,
      "cannot listen on 127.0.0.1:@: Address already in use"},
+    // Listening on the other address alone would leave the stations that
+    // come by this one to someone else's program.
+    {"PortTakenOnOneAddressOfTheName", TcpRole::Listen, kBothLoopbacks,
+     PortChoice::TakenBySomeoneElse,
+     "cannot listen on both-loopbacks.test:@ (127.0.0.1): Address already in use",
+     kBothLoopbacksCalls},
     {"PortZero", TcpRole::Connect, "127.0.0.1", PortChoice::Zero, "invalid port 0"},
     {"PortTooLarge", TcpRole::Listen, "127.0.0.1", PortChoice::TooLarge, "invalid port 65536"},
 };
@@ -413,7 +522,8 @@ TEST_P(TcpLineRefusesTest, NamesTheCause) {
     }
 
     std::string error;
-    EXPECT_FALSE(platform::openTcpLine(TcpEndpoint{refused.role, refused.host, port}, error));
+    EXPECT_FALSE(
+        platform::openTcpLine(TcpEndpoint{refused.role, refused.host, port}, error, refused.calls));
     std::string expected = refused.message;
     if (auto at = expected.find('@'); at != std::string::npos) {
         expected.replace(at, 1, std::to_string(port));
@@ -427,5 +537,205 @@ TEST_P(TcpLineRefusesTest, NamesTheCause) {
 
 INSTANTIATE_TEST_SUITE_P(Endpoints, TcpLineRefusesTest, testing::ValuesIn(kRefusedEndpoints),
                          CaseName{});
+
+// --- a listening line and the stations that knock ---------------------------
+
+// accept(2) as the listening line calls it, counted.
+int acceptCalls = 0;
+
+int countedAccept(int listeningFd, sockaddr* address, socklen_t* length, int flags) {
+    ++acceptCalls;
+    return accept4(listeningFd, address, length, flags);
+}
+
+enum class Hold { Open, Held };
+
+struct FloodCase {
+    const char* name;
+    Hold hold;
+};
+
+const FloodCase kFloodCases[] = {
+    {"BeforeTheConnectionIsHeld", Hold::Open},
+    {"OnceTheConnectionIsHeld", Hold::Held},
+};
+
+class TcpListenerFloodTest : public testing::TestWithParam<FloodCase> {};
+
+// A peer that sends as fast as the line reads must not make the listener
+// ask for newcomers at every byte; one who does knock is still shown the
+// door, at the cost of two accepts (the newcomer, and finding nobody else).
+TEST_P(TcpListenerFloodTest, AsksForNewcomersOnlyWhenOneKnocks) {
+    constexpr std::size_t kFloodBytes = 256 * 1024;
+    constexpr int kAcceptsToTurnOneAway = 2;
+    const int port = freePort();
+    ASSERT_GT(port, 0);
+    acceptCalls = 0;
+    TcpCalls calls;
+    calls.accept = countedAccept;
+    std::string error;
+    auto listener =
+        platform::openTcpLine(TcpEndpoint{TcpRole::Listen, "127.0.0.1", port}, error, calls);
+    ASSERT_TRUE(listener) << error;
+    Socket peer = plainClient(port);
+    ASSERT_GE(peer.get(), 0);
+    ASSERT_TRUE(takenBy(*listener, peer.get()));
+    if (GetParam().hold == Hold::Held) listener->holdConnection();
+    const int acceptsBeforeTheFlood = acceptCalls;
+
+    const std::vector<char> junk(4096, 'x');
+    Socket intruder;
+    std::size_t sent = 0;
+    std::size_t received = 0;
+    std::uint8_t byte = 0;
+    const auto giveUp = Clock::now() + kBound;
+    while (received < kFloodBytes && Clock::now() < giveUp) {
+        while (sent < kFloodBytes) {
+            ssize_t wrote = send(peer.get(), junk.data(), std::min(junk.size(), kFloodBytes - sent),
+                                 MSG_DONTWAIT);
+            if (wrote <= 0) break;
+            sent += static_cast<std::size_t>(wrote);
+        }
+        if (sent >= kFloodBytes / 2 && intruder.get() < 0) intruder = plainClient(port);
+        // The game's own pattern: a look for a lost line, then bytes until
+        // the line has none for a moment.
+        EXPECT_FALSE(listener->lost());
+        while (received < kFloodBytes && pollOnce(*listener, byte) == LineRead::Byte) ++received;
+    }
+    EXPECT_EQ(received, kFloodBytes);
+    ASSERT_GE(intruder.get(), 0);
+    // The last bytes may have come from the line's buffer, without a wait.
+    while (!readable(intruder.get(), 0) && Clock::now() < giveUp) pollOnce(*listener, byte);
+    EXPECT_TRUE(closedAfterDraining(intruder.get()));
+    EXPECT_FALSE(closedAfterDraining(peer.get()));
+    EXPECT_LE(acceptCalls - acceptsBeforeTheFlood, kAcceptsToTurnOneAway);
+}
+
+INSTANTIATE_TEST_SUITE_P(Flood, TcpListenerFloodTest, testing::ValuesIn(kFloodCases), CaseName{});
+
+struct ListenName {
+    const char* name;
+    const char* host;
+    TcpCalls calls;
+};
+
+const ListenName kListenNames[] = {
+    {"Localhost", "localhost", TcpCalls{}},
+    {"NameGivingBothLoopbacks", kBothLoopbacks, kBothLoopbacksCalls},
+};
+
+class TcpListenerNamesTest : public testing::TestWithParam<ListenName> {};
+
+// A station may reach the name by any of its addresses: each one is
+// tried in turn, against the same listener.
+TEST_P(TcpListenerNamesTest, TakesAStationOnEveryLoopbackTheNameGives) {
+    const ListenName& listen = GetParam();
+    const int port = freePort();
+    ASSERT_GT(port, 0);
+    std::string error;
+    auto listener =
+        platform::openTcpLine(TcpEndpoint{TcpRole::Listen, listen.host, port}, error, listen.calls);
+    ASSERT_TRUE(listener) << error;
+    std::string untried;
+    for (const char* address : {"127.0.0.1", "::1"}) {
+        SCOPED_TRACE(address);
+        if (!nameGives(listen.calls, listen.host, address)) {
+            untried += std::string(" ") + address + " (not given by " + listen.host + ")";
+            continue;
+        }
+        if (std::strcmp(address, "::1") == 0 && !ipv6Loopback()) {
+            untried += " ::1 (no IPv6 loopback here)";
+            continue;
+        }
+        auto caller = openLine(TcpRole::Connect, address, port);
+        ASSERT_TRUE(caller);
+        EXPECT_TRUE(wholeReadyFrames(synchronise(*caller, *listener)));
+        expectExchange(*caller, *listener);
+        caller.reset();
+        EXPECT_TRUE(becomesLost(*listener));
+    }
+    if (!untried.empty()) GTEST_SKIP() << "not tried:" << untried;
+}
+
+INSTANTIATE_TEST_SUITE_P(Names, TcpListenerNamesTest, testing::ValuesIn(kListenNames), CaseName{});
+
+enum class FirstPeer { Silent, Talking };
+enum class Outcome { NewcomerTakesTheLine, FirstKeepsTheLine };
+
+struct KnockCase {
+    const char* name;
+    FirstPeer first;
+    Hold hold;
+    Outcome outcome;
+};
+
+const KnockCase kKnockCases[] = {
+    {"SilentPeerGivesWayWhileSynchronising", FirstPeer::Silent, Hold::Open,
+     Outcome::NewcomerTakesTheLine},
+    {"TalkingPeerKeepsTheLine", FirstPeer::Talking, Hold::Open, Outcome::FirstKeepsTheLine},
+    {"HeldPeerKeepsTheLineThoughSilent", FirstPeer::Silent, Hold::Held, Outcome::FirstKeepsTheLine},
+};
+
+class TcpListenerKnockTest : public testing::TestWithParam<KnockCase> {};
+
+// A first connection (a plain client), then a real station that keeps
+// knocking and offering READY#, for longer than the silence it takes a
+// peer to lose the line before it is held.
+TEST_P(TcpListenerKnockTest, NewcomerWhileAPeerHoldsTheLine) {
+    constexpr auto kSilenceLimit = std::chrono::milliseconds(platform::kSilentPeerGivesWayMs);
+    constexpr auto kTalkInterval = std::chrono::milliseconds(500);
+    // How much sooner than the silence limit the test may see a takeover:
+    // it learns that the first client was taken a little after the fact.
+    constexpr auto kTakenSlack = std::chrono::milliseconds(250);
+    const KnockCase& knock = GetParam();
+    const int port = freePort();
+    ASSERT_GT(port, 0);
+    auto listener = openLine(TcpRole::Listen, "127.0.0.1", port);
+    ASSERT_TRUE(listener);
+    Socket first = plainClient(port);
+    ASSERT_GE(first.get(), 0);
+    ASSERT_TRUE(takenBy(*listener, first.get()));
+    const auto firstTaken = Clock::now();
+    if (knock.hold == Hold::Held) listener->holdConnection();
+
+    auto newcomer = openLine(TcpRole::Connect, "127.0.0.1", port);
+    ASSERT_TRUE(newcomer);
+    const bool takesOver = knock.outcome == Outcome::NewcomerTakesTheLine;
+    const auto until = firstTaken + kSilenceLimit + (takesOver ? kBound : kQuietWindow);
+    auto nextTalk = Clock::now();
+    Bytes heard;
+    std::uint8_t byte = 0;
+    while (!contains(heard, kReady) && Clock::now() < until) {
+        if (knock.first == FirstPeer::Talking && Clock::now() >= nextTalk) {
+            ASSERT_EQ(send(first.get(), "x", 1, MSG_NOSIGNAL), 1);
+            nextTalk += kTalkInterval;
+        }
+        newcomer->writeBytes(kReady.data(), kReady.size());
+        pollOnce(*newcomer, byte);
+        while (pollOnce(*listener, byte) == LineRead::Byte) heard.push_back(byte);
+    }
+    const auto elapsed = Clock::now() - firstTaken;
+
+    if (takesOver) {
+        ASSERT_TRUE(contains(heard, kReady));
+        EXPECT_GE(elapsed, kSilenceLimit - kTakenSlack);
+        listener->writeBytes(kReadyReply.data(), kReadyReply.size());
+        EXPECT_TRUE(contains(readFromLine(*newcomer, kReadyReply.size()), kReadyReply));
+        EXPECT_TRUE(readable(first.get(), static_cast<int>(kBound.count() * 1000)));
+        EXPECT_TRUE(closedAfterDraining(first.get()));
+    } else {
+        EXPECT_FALSE(contains(heard, kReady));
+        EXPECT_FALSE(closedAfterDraining(first.get()));
+        listener->writeBytes(kReadyReply.data(), kReadyReply.size());
+        ASSERT_TRUE(readable(first.get(), static_cast<int>(kBound.count() * 1000)));
+        Bytes got(kReadyReply.size());
+        EXPECT_EQ(recv(first.get(), got.data(), got.size(), MSG_WAITALL),
+                  static_cast<ssize_t>(got.size()));
+        EXPECT_EQ(got, kReadyReply);
+    }
+    EXPECT_FALSE(listener->lost());
+}
+
+INSTANTIATE_TEST_SUITE_P(Knock, TcpListenerKnockTest, testing::ValuesIn(kKnockCases), CaseName{});
 
 }  // namespace
