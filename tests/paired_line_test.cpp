@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "platform/line_common.h"
+#include "testing/line_driving.h"
 #include "testing/test_cases.h"
 
 namespace {
@@ -23,10 +24,6 @@ namespace {
 using Bytes = std::vector<std::uint8_t>;
 using Clock = std::chrono::steady_clock;
 using platform::UniqueFd;
-
-constexpr int kByteTimeoutMs = 20;
-// Upper bound for anything that must simply not hang.
-constexpr auto kBound = std::chrono::seconds(5);
 
 struct SocketPair {
     UniqueFd one;
@@ -37,27 +34,6 @@ SocketPair socketPair(int type = SOCK_STREAM) {
     int fds[2] = {-1, -1};
     EXPECT_EQ(socketpair(AF_UNIX, type | SOCK_CLOEXEC, 0, fds), 0);
     return {UniqueFd(fds[0]), UniqueFd(fds[1])};
-}
-
-Bytes readFromLine(LineSurface& line, std::size_t count) {
-    Bytes got;
-    const auto giveUp = Clock::now() + kBound;
-    while (got.size() < count && Clock::now() < giveUp) {
-        std::uint8_t byte = 0;
-        if (line.readByte(byte, kByteTimeoutMs, KeyWake::Ignore) == LineRead::Byte) {
-            got.push_back(byte);
-        }
-    }
-    return got;
-}
-
-bool becomesLost(LineSurface& line) {
-    const auto giveUp = Clock::now() + kBound;
-    while (!line.lost() && Clock::now() < giveUp) {
-        std::uint8_t byte = 0;
-        line.readByte(byte, kByteTimeoutMs, KeyWake::Ignore);
-    }
-    return line.lost();
 }
 
 Bytes everyByteValue() {
