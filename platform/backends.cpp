@@ -11,7 +11,9 @@
 #include <memory>
 
 #include "link/line.h"
+#include "platform/computer_opponent.h"
 #include "platform/event_wait.h"
+#include "platform/paired_line.h"
 #include "platform/png_screenshot.h"
 #include "platform/sdl_window.h"
 #include "platform/tcp_line.h"
@@ -212,10 +214,19 @@ bool startPlatform(const Settings& settings, std::string& error) {
     }
     setScreenshotAction(screenshotOnSignal);
 
-    if (settings.portKind == PortKind::Tcp) {
-        backends.line = openTcpLine(settings.tcp, cause);
-    } else {
-        backends.line = openTtyLine(settings.devicePath, cause);
+    switch (settings.portKind) {
+        case PortKind::Tcp:
+            backends.line = openTcpLine(settings.tcp, cause);
+            break;
+        case PortKind::Computer:
+            backends.line = startComputerOpponent(settings, cause);
+            break;
+        case PortKind::Inherited:
+            backends.line = openInheritedLine(settings.inheritedFd, cause);
+            break;
+        case PortKind::Device:
+            backends.line = openTtyLine(settings.devicePath, cause);
+            break;
     }
     if (!backends.line) {
         error = settingFault("SALVO_PORT", settings.portValue, cause);
@@ -224,6 +235,7 @@ bool startPlatform(const Settings& settings, std::string& error) {
     s.line = backends.line.get();
 
     VideoSurface* video = &backends.headlessVideo;
+    int keyboardFd = -1;
     s.speaker = &backends.silentSpeaker;
     if (settings.video == VideoMode::Window) {
         backends.window = std::make_unique<SdlWindow>();
@@ -233,11 +245,14 @@ bool startPlatform(const Settings& settings, std::string& error) {
         }
         video = backends.window.get();
         s.speaker = backends.window.get();
-        setKeyboardFd(backends.window->keyboardFd());
-    } else {
+        keyboardFd = backends.window->keyboardFd();
+    } else if (settings.player == PlayerKind::Person) {
         makeStdinRaw();
-        setKeyboardFd(STDIN_FILENO);
+        keyboardFd = STDIN_FILENO;
     }
+    // A computer player reads no person's keys, so whatever stands on its
+    // standard input or comes from its window cannot play for it.
+    setKeyboardFd(settings.player == PlayerKind::Person ? keyboardFd : -1);
     backends.video = std::make_unique<ScreenshotVideo>(video);
     s.video = backends.video.get();
     return true;

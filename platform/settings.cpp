@@ -1,5 +1,6 @@
 #include "platform/settings.h"
 
+#include <climits>
 #include <cstdlib>
 
 namespace platform {
@@ -10,15 +11,47 @@ std::string valueOf(EnvironmentLookup lookup, const char* name) {
     return value ? std::string(value) : std::string();
 }
 
-bool parsePortNumber(const std::string& text, int& port) {
-    if (text.empty() || text.size() > 5) return false;
-    int value = 0;
+// Decimal digits only: no sign, no spaces, no base prefix.
+bool parseWholeNumber(const std::string& text, std::uint64_t largest, std::uint64_t& number) {
+    if (text.empty()) return false;
+    std::uint64_t value = 0;
     for (char c : text) {
         if (c < '0' || c > '9') return false;
-        value = value * 10 + (c - '0');
+        const auto digit = static_cast<std::uint64_t>(c - '0');
+        if (digit > largest || value > (largest - digit) / 10) return false;
+        value = value * 10 + digit;
     }
-    if (value < 1 || value > 65535) return false;
-    port = value;
+    number = value;
+    return true;
+}
+
+bool parsePortNumber(const std::string& text, int& port) {
+    std::uint64_t value = 0;
+    if (!parseWholeNumber(text, 65535, value) || value < 1) return false;
+    port = static_cast<int>(value);
+    return true;
+}
+
+const std::string kComputerWord = "computer";
+
+// "computer" or "computer:LEVEL"; anything else is not meant as a computer.
+bool meansComputer(const std::string& value) {
+    return value == kComputerWord || value.rfind(kComputerWord + ":", 0) == 0;
+}
+
+bool parseComputerLevel(const std::string& value, int& level, std::string& fault) {
+    if (value == kComputerWord) {
+        level = kStrongestComputerLevel;
+        return true;
+    }
+    const std::string text = value.substr(kComputerWord.size() + 1);
+    std::uint64_t number = 0;
+    if (!parseWholeNumber(text, kStrongestComputerLevel, number) || text.size() != 1 ||
+        number < kWeakestComputerLevel) {
+        fault = "the computer's level must be 1, 2 or 3";
+        return false;
+    }
+    level = static_cast<int>(number);
     return true;
 }
 
@@ -60,8 +93,23 @@ bool splitHostPort(const std::string& text, std::string& host, std::string& port
 bool parsePort(const std::string& value, Settings& settings, std::string& fault) {
     const std::string connectPrefix = "tcp:";
     const std::string listenPrefix = "tcp-listen:";
+    const std::string inheritedPrefix = "inherited:";
     std::string host;
     std::string portText;
+    if (meansComputer(value)) {
+        settings.portKind = PortKind::Computer;
+        return parseComputerLevel(value, settings.opponentLevel, fault);
+    }
+    if (value.rfind(inheritedPrefix, 0) == 0) {
+        settings.portKind = PortKind::Inherited;
+        std::uint64_t fd = 0;
+        if (!parseWholeNumber(value.substr(inheritedPrefix.size()), INT_MAX, fd)) {
+            fault = "expected inherited:FD, FD the number of an open socket";
+            return false;
+        }
+        settings.inheritedFd = static_cast<int>(fd);
+        return true;
+    }
     if (value.rfind(listenPrefix, 0) == 0) {
         std::string rest = value.substr(listenPrefix.size());
         settings.portKind = PortKind::Tcp;
@@ -100,6 +148,49 @@ std::string shortened(const std::string& value) {
     return value.substr(0, cut) + "...";
 }
 
+// The settings of a computer player: who plays, at what pace, from what seed.
+bool readPlayer(EnvironmentLookup lookup, Settings& settings, std::string& error) {
+    const std::string player = valueOf(lookup, "SALVO_PLAYER");
+    std::string fault;
+    if (player.empty() || player == "person") {
+        settings.player = PlayerKind::Person;
+    } else if (meansComputer(player)) {
+        settings.player = PlayerKind::Computer;
+        if (!parseComputerLevel(player, settings.computerLevel, fault)) {
+            error = settingFault("SALVO_PLAYER", player, fault);
+            return false;
+        }
+    } else {
+        error = settingFault("SALVO_PLAYER", player,
+                             "must be 'person', 'computer' or 'computer:LEVEL', LEVEL 1, 2 or 3");
+        return false;
+    }
+
+    const std::string pace = valueOf(lookup, "SALVO_PACE");
+    if (!pace.empty()) {
+        std::uint64_t paceMs = 0;
+        if (!parseWholeNumber(pace, kLongestPaceMs, paceMs)) {
+            error = settingFault("SALVO_PACE", pace,
+                                 "must be a whole number of milliseconds from 0 to " +
+                                     std::to_string(kLongestPaceMs));
+            return false;
+        }
+        settings.paceMs = static_cast<int>(paceMs);
+    }
+
+    const std::string seed = valueOf(lookup, "SALVO_SEED");
+    if (!seed.empty()) {
+        std::uint64_t number = 0;
+        if (!parseWholeNumber(seed, UINT64_MAX, number)) {
+            error = settingFault("SALVO_SEED", seed,
+                                 "must be a whole number from 0 to " + std::to_string(UINT64_MAX));
+            return false;
+        }
+        settings.seed = number;
+    }
+    return true;
+}
+
 }  // namespace
 
 std::string settingFault(const char* name, const std::string& value, const std::string& fault) {
@@ -129,7 +220,7 @@ bool readSettings(EnvironmentLookup lookup, Settings& settings, std::string& err
 
     settings.screenshotPath = valueOf(lookup, "SALVO_SCREENSHOT");
     settings.transcriptPath = valueOf(lookup, "SALVO_TRANSCRIPT");
-    return true;
+    return readPlayer(lookup, settings, error);
 }
 
 }  // namespace platform

@@ -3,23 +3,45 @@
 // environment once at start-up.
 
 #include <cstddef>
+#include <cstdint>
+#include <optional>
 #include <string>
 
 #include "platform/tcp_line.h"
 
 namespace platform {
 
-enum class PortKind { Device, Tcp };
+// Computer: the other station is a computer player that this station starts
+// itself. Inherited: a socket left open by the station that started this one.
+enum class PortKind { Device, Tcp, Computer, Inherited };
 enum class VideoMode { Window, Headless };
+// Who types this station's keys.
+enum class PlayerKind { Person, Computer };
+
+// How well a computer player plays, from 1 to 3; 3 when no level is given.
+inline constexpr int kWeakestComputerLevel = 1;
+inline constexpr int kStrongestComputerLevel = 3;
+
+// A computer player waits this long before each shot unless SALVO_PACE says
+// otherwise, and a quarter of its pace before placing each ship segment.
+inline constexpr int kDefaultPaceMs = 400;
+// A longer pace would only look like a hang.
+inline constexpr int kLongestPaceMs = 60000;
 
 struct Settings {
     PortKind portKind = PortKind::Device;
     std::string portValue;  // the setting as given, for messages
     std::string devicePath;
     TcpEndpoint tcp;
+    int opponentLevel = kStrongestComputerLevel;  // for PortKind::Computer
+    int inheritedFd = -1;                         // for PortKind::Inherited
     VideoMode video = VideoMode::Window;
     std::string screenshotPath;  // empty: none
     std::string transcriptPath;  // empty: none
+    PlayerKind player = PlayerKind::Person;
+    int computerLevel = kStrongestComputerLevel;  // for PlayerKind::Computer
+    std::optional<int> paceMs;                    // none: kDefaultPaceMs
+    std::optional<std::uint64_t> seed;            // none: a fresh game each time
 };
 
 inline constexpr const char* kDefaultPort = "/dev/ttyS0";

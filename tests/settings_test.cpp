@@ -3,13 +3,16 @@
 #include <gtest/gtest.h>
 
 #include <cstddef>
+#include <cstdint>
 #include <map>
+#include <optional>
 #include <string>
 
 #include "testing/test_cases.h"
 
 namespace {
 
+using platform::PlayerKind;
 using platform::PortKind;
 using platform::Settings;
 using platform::TcpRole;
@@ -69,6 +72,106 @@ INSTANTIATE_TEST_SUITE_P(
                  0}),
     CaseName{});
 
+// A port that is not a cable of its own: a number comes with it.
+struct OpponentPortCase {
+    const char* name;
+    const char* value;
+    PortKind kind;
+    int number;  // the computer's level or the inherited descriptor
+};
+
+class OpponentPortSetting : public ::testing::TestWithParam<OpponentPortCase> {};
+
+TEST_P(OpponentPortSetting, IsRead) {
+    const OpponentPortCase& c = GetParam();
+    environment = {{"SALVO_PORT", c.value}};
+    Settings settings;
+    std::string error;
+    ASSERT_TRUE(platform::readSettings(lookup, settings, error)) << error;
+    EXPECT_EQ(settings.portKind, c.kind);
+    EXPECT_EQ(settings.portValue, c.value);
+    if (c.kind == PortKind::Computer) {
+        EXPECT_EQ(settings.opponentLevel, c.number);
+    } else {
+        EXPECT_EQ(settings.inheritedFd, c.number);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Values, OpponentPortSetting,
+    ::testing::Values(OpponentPortCase{"ComputerAtTheStrongestLevel", "computer",
+                                       PortKind::Computer, 3},
+                      OpponentPortCase{"ComputerAtLevelOne", "computer:1", PortKind::Computer, 1},
+                      OpponentPortCase{"ComputerAtLevelTwo", "computer:2", PortKind::Computer, 2},
+                      OpponentPortCase{"ComputerAtLevelThree", "computer:3", PortKind::Computer, 3},
+                      OpponentPortCase{"Inherited", "inherited:3", PortKind::Inherited, 3},
+                      OpponentPortCase{"InheritedZero", "inherited:0", PortKind::Inherited, 0},
+                      OpponentPortCase{"InheritedLargest", "inherited:2147483647",
+                                       PortKind::Inherited, 2147483647}),
+    CaseName{});
+
+TEST(Settings, AWordThatOnlyStartsLikeComputerIsADevicePath) {
+    environment = {{"SALVO_PORT", "computers"}};
+    Settings settings;
+    std::string error;
+    ASSERT_TRUE(platform::readSettings(lookup, settings, error)) << error;
+    EXPECT_EQ(settings.portKind, PortKind::Device);
+    EXPECT_EQ(settings.devicePath, "computers");
+}
+
+struct PlayerCase {
+    const char* name;
+    const char* player;
+    const char* pace;
+    const char* seed;
+    PlayerKind kind;
+    int level;  // a person leaves it at the strongest
+    std::optional<int> paceMs;
+    std::optional<std::uint64_t> seedValue;
+};
+
+class PlayerSetting : public ::testing::TestWithParam<PlayerCase> {};
+
+TEST_P(PlayerSetting, IsRead) {
+    const PlayerCase& c = GetParam();
+    environment = {{"SALVO_PLAYER", c.player}, {"SALVO_PACE", c.pace}, {"SALVO_SEED", c.seed}};
+    Settings settings;
+    std::string error;
+    ASSERT_TRUE(platform::readSettings(lookup, settings, error)) << error;
+    EXPECT_EQ(settings.player, c.kind);
+    EXPECT_EQ(settings.computerLevel, c.level);
+    EXPECT_EQ(settings.paceMs, c.paceMs);
+    EXPECT_EQ(settings.seed, c.seedValue);
+}
+
+constexpr auto kPerson = PlayerKind::Person;
+constexpr auto kComputer = PlayerKind::Computer;
+constexpr std::uint64_t kLargestSeed = 18446744073709551615u;
+
+INSTANTIATE_TEST_SUITE_P(
+    Values, PlayerSetting,
+    ::testing::Values(
+        PlayerCase{"AllUnsetIsAPerson", "", "", "", kPerson, 3, std::nullopt, std::nullopt},
+        PlayerCase{"Person", "person", "", "", kPerson, 3, std::nullopt, std::nullopt},
+        PlayerCase{"ComputerIsTheStrongest", "computer", "", "", kComputer, 3, std::nullopt,
+                   std::nullopt},
+        PlayerCase{"ComputerAtLevelOne", "computer:1", "", "", kComputer, 1, std::nullopt,
+                   std::nullopt},
+        PlayerCase{"ComputerAtLevelTwo", "computer:2", "", "", kComputer, 2, std::nullopt,
+                   std::nullopt},
+        PlayerCase{"ComputerAtLevelThree", "computer:3", "", "", kComputer, 3, std::nullopt,
+                   std::nullopt},
+        PlayerCase{"NoPause", "computer", "0", "", kComputer, 3, 0, std::nullopt},
+        PlayerCase{"SlowPace", "computer", "1500", "", kComputer, 3, 1500, std::nullopt},
+        PlayerCase{"LongestPace", "computer", "60000", "", kComputer, 3, 60000, std::nullopt},
+        PlayerCase{"PaceWithLeadingZeros", "computer", "007", "", kComputer, 3, 7, std::nullopt},
+        PlayerCase{"SeedZero", "computer", "", "0", kComputer, 3, std::nullopt, 0},
+        PlayerCase{"Seed", "computer:2", "10", "12345", kComputer, 2, 10, 12345},
+        PlayerCase{"LargestSeed", "computer", "", "18446744073709551615", kComputer, 3,
+                   std::nullopt, kLargestSeed},
+        PlayerCase{"PaceAndSeedForAPerson", "person", "5", "6", kPerson, 3, 5, 6}),
+    CaseName{});
+
 struct BadCase {
     const char* name;
     const char* variable;
@@ -100,7 +203,36 @@ INSTANTIATE_TEST_SUITE_P(
                       BadCase{"ListenNoPort", "SALVO_PORT", "tcp-listen:"},
                       BadCase{"ListenBadPort", "SALVO_PORT", "tcp-listen:x"},
                       BadCase{"UnknownVideo", "SALVO_VIDEO", "fullscreen"},
-                      BadCase{"VideoCaseSensitive", "SALVO_VIDEO", "Headless"}),
+                      BadCase{"VideoCaseSensitive", "SALVO_VIDEO", "Headless"},
+                      BadCase{"ComputerPortLevelTooHigh", "SALVO_PORT", "computer:4"},
+                      BadCase{"ComputerPortLevelZero", "SALVO_PORT", "computer:0"},
+                      BadCase{"ComputerPortLevelMissing", "SALVO_PORT", "computer:"},
+                      BadCase{"ComputerPortLevelWord", "SALVO_PORT", "computer:high"},
+                      BadCase{"InheritedNoNumber", "SALVO_PORT", "inherited:"},
+                      BadCase{"InheritedNegative", "SALVO_PORT", "inherited:-1"},
+                      BadCase{"InheritedNotANumber", "SALVO_PORT", "inherited:stdin"},
+                      BadCase{"InheritedTooLarge", "SALVO_PORT", "inherited:2147483648"},
+                      BadCase{"PlayerLevelTooHigh", "SALVO_PLAYER", "computer:9"},
+                      BadCase{"PlayerLevelZero", "SALVO_PLAYER", "computer:0"},
+                      BadCase{"PlayerLevelMissing", "SALVO_PLAYER", "computer:"},
+                      BadCase{"PlayerLevelWithZero", "SALVO_PLAYER", "computer:03"},
+                      BadCase{"PlayerLevelNegative", "SALVO_PLAYER", "computer:-1"},
+                      BadCase{"PlayerUnknown", "SALVO_PLAYER", "robot"},
+                      BadCase{"PlayerCaseSensitive", "SALVO_PLAYER", "Computer"},
+                      BadCase{"PlayerWithSpace", "SALVO_PLAYER", "computer "},
+                      BadCase{"PaceNegative", "SALVO_PACE", "-1"},
+                      BadCase{"PaceNotANumber", "SALVO_PACE", "slow"},
+                      BadCase{"PaceFraction", "SALVO_PACE", "1.5"},
+                      BadCase{"PaceWithUnit", "SALVO_PACE", "400ms"},
+                      BadCase{"PaceWithSign", "SALVO_PACE", "+400"},
+                      BadCase{"PaceWithSpace", "SALVO_PACE", " 400"},
+                      BadCase{"PaceTooLong", "SALVO_PACE", "60001"},
+                      BadCase{"PaceFarTooLong", "SALVO_PACE", "99999999999999999999999"},
+                      BadCase{"SeedNotANumber", "SALVO_SEED", "x"},
+                      BadCase{"SeedNegative", "SALVO_SEED", "-1"},
+                      BadCase{"SeedHexadecimal", "SALVO_SEED", "0x10"},
+                      BadCase{"SeedExponent", "SALVO_SEED", "1e3"},
+                      BadCase{"SeedTooLarge", "SALVO_SEED", "18446744073709551616"}),
     CaseName{});
 
 // A value as long as the environment allows, made of a start and a filler.
@@ -152,7 +284,12 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(LongCase{"HostWithoutPort", "SALVO_PORT", {"h", "tcp:", 'h', 10000}},
                       LongCase{"PortNumber", "SALVO_PORT", {"n", "tcp:localhost:", '9', 10000}},
                       LongCase{"ListenPort", "SALVO_PORT", {"l", "tcp-listen:", 'x', 10000}},
-                      LongCase{"Video", "SALVO_VIDEO", {"v", "window", 'w', 10000}}),
+                      LongCase{"Video", "SALVO_VIDEO", {"v", "window", 'w', 10000}},
+                      LongCase{"ComputerLevel", "SALVO_PORT", {"c", "computer:", '1', 10000}},
+                      LongCase{"InheritedFd", "SALVO_PORT", {"i", "inherited:", '7', 10000}},
+                      LongCase{"Player", "SALVO_PLAYER", {"p", "computer:", '2', 10000}},
+                      LongCase{"Pace", "SALVO_PACE", {"s", "1", '0', 10000}},
+                      LongCase{"Seed", "SALVO_SEED", {"r", "1", '9', 10000}}),
     CaseName{});
 
 // A value of `length` bytes: `leadBytes` of 'a', then `middle`, then 'x'.

@@ -21,6 +21,7 @@
 
 #include "platform/event_wait.h"
 #include "platform/line_common.h"
+#include "testing/line_driving.h"
 #include "testing/test_cases.h"
 
 namespace {
@@ -113,16 +114,6 @@ LineRead pollOnce(LineSurface& line, std::uint8_t& byte) {
     return line.readByte(byte, kByteTimeoutMs, KeyWake::Ignore);
 }
 
-Bytes readFromLine(LineSurface& line, std::size_t count) {
-    Bytes got;
-    const auto giveUp = Clock::now() + kBound;
-    while (got.size() < count && Clock::now() < giveUp) {
-        std::uint8_t byte = 0;
-        if (pollOnce(line, byte) == LineRead::Byte) got.push_back(byte);
-    }
-    return got;
-}
-
 // Start-up as the stations do it: the caller offers READY# until the
 // answerer has one, and the answerer replies READY#*. Returns everything
 // the answerer received, which must be whole READY# frames only.
@@ -158,13 +149,6 @@ void expectExchange(LineSurface& one, LineSurface& other) {
     EXPECT_EQ(readFromLine(other, forward.size()), forward);
     other.writeBytes(backward.data(), backward.size());
     EXPECT_EQ(readFromLine(one, backward.size()), backward);
-}
-
-bool becomesLost(LineSurface& line) {
-    const auto giveUp = Clock::now() + kBound;
-    std::uint8_t byte = 0;
-    while (!line.lost() && Clock::now() < giveUp) pollOnce(line, byte);
-    return line.lost();
 }
 
 // True when the socket sees the other end close (or reset) it.

@@ -25,6 +25,7 @@
 #include <vector>
 
 #include "platform/event_wait.h"
+#include "testing/line_driving.h"
 #include "testing/test_cases.h"
 
 namespace {
@@ -131,29 +132,6 @@ class PtyPair {
 bool endsWith(const Bytes& bytes, const Bytes& end) {
     return bytes.size() >= end.size() &&
            std::equal(end.begin(), end.end(), bytes.end() - static_cast<long>(end.size()));
-}
-
-// Reads up to count bytes with short byte time-outs, within the bound.
-Bytes readFromLine(LineSurface& line, std::size_t count) {
-    Bytes got;
-    const auto giveUp = Clock::now() + kBound;
-    while (got.size() < count && Clock::now() < giveUp) {
-        std::uint8_t byte = 0;
-        if (line.readByte(byte, kByteTimeoutMs, KeyWake::Ignore) == LineRead::Byte) {
-            got.push_back(byte);
-        }
-    }
-    return got;
-}
-
-// Drives the line until it reports the loss, within the bound.
-bool becomesLost(LineSurface& line) {
-    const auto giveUp = Clock::now() + kBound;
-    while (!line.lost() && Clock::now() < giveUp) {
-        std::uint8_t byte = 0;
-        line.readByte(byte, kByteTimeoutMs, KeyWake::Ignore);
-    }
-    return line.lost();
 }
 
 class TtyLineTest : public testing::Test {
