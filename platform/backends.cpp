@@ -11,6 +11,7 @@
 #include <memory>
 
 #include "link/line.h"
+#include "platform/computer_keyboard.h"
 #include "platform/computer_opponent.h"
 #include "platform/event_wait.h"
 #include "platform/paired_line.h"
@@ -152,6 +153,15 @@ class ScreenshotVideo final : public VideoSurface {
     bool active_ = false;
 };
 
+// Fleets and shots that differ from run to run.
+std::uint64_t freshSeed() {
+    std::uint64_t seed = 0;
+    if (getrandom(&seed, sizeof seed, 0) != static_cast<ssize_t>(sizeof seed)) {
+        seed = monotonicMs() * 0x9E3779B97F4A7C15ULL ^ static_cast<std::uint64_t>(getpid());
+    }
+    return seed;
+}
+
 // A terminal on standard input gives its keys at once and unchanged.
 termios savedStdin;
 bool stdinRaw = false;
@@ -181,6 +191,7 @@ struct Installed {
     HeadlessVideo headlessVideo;
     ProcessHost host;
     std::unique_ptr<TranscriptFile> transcript;
+    std::unique_ptr<ComputerKeyboard> computer;
     std::unique_ptr<LineSurface> line;
     std::unique_ptr<SdlWindow> window;
     std::unique_ptr<ScreenshotVideo> video;
@@ -250,9 +261,21 @@ bool startPlatform(const Settings& settings, std::string& error) {
         makeStdinRaw();
         keyboardFd = STDIN_FILENO;
     }
-    // A computer player reads no person's keys, so whatever stands on its
-    // standard input or comes from its window cannot play for it.
-    setKeyboardFd(settings.player == PlayerKind::Person ? keyboardFd : -1);
+    if (settings.player == PlayerKind::Computer) {
+        // A computer player reads no person's keys, so whatever stands on its
+        // standard input or comes from its window cannot play for it.
+        const std::uint64_t seed = settings.seed ? *settings.seed : freshSeed();
+        backends.computer = ComputerKeyboard::start(
+            static_cast<player::Level>(settings.computerLevel), seed,
+            player::paceFrom(settings.paceMs.value_or(kDefaultPaceMs)), s.transcript, cause);
+        if (!backends.computer) {
+            error = cause;
+            return false;
+        }
+        s.transcript = backends.computer.get();
+        keyboardFd = backends.computer->keyboardFd();
+    }
+    setKeyboardFd(keyboardFd);
     backends.video = std::make_unique<ScreenshotVideo>(video);
     s.video = backends.video.get();
     return true;

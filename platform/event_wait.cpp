@@ -19,6 +19,7 @@ constexpr char kWakeScreenshot = 'U';
 int wakeReadFd = -1;
 int wakeWriteFd = -1;
 std::atomic<bool> closing{false};
+std::atomic<std::uint64_t> keyWaitCount{0};
 void (*screenshotAction)() = nullptr;
 
 int keyboardFd = -1;
@@ -127,6 +128,10 @@ std::uint64_t monotonicMs() {
            static_cast<std::uint64_t>(now.tv_nsec / 1000000);
 }
 
+std::uint64_t keyWaitsBegun() {
+    return keyWaitCount.load();
+}
+
 WaitResult waitFor(int fd, short events, KeyWake keyWake, int timeoutMs) {
     Watch watch{fd, events};
     return waitForAny(std::span<Watch>(&watch, 1), keyWake, timeoutMs);
@@ -134,6 +139,7 @@ WaitResult waitFor(int fd, short events, KeyWake keyWake, int timeoutMs) {
 
 WaitResult waitForAny(std::span<Watch> watches, KeyWake keyWake, int timeoutMs) {
     const bool watchKeys = keyWake == KeyWake::Wake;
+    if (watchKeys) keyWaitCount.fetch_add(1);
     const std::uint64_t deadline =
         timeoutMs < 0 ? 0 : monotonicMs() + static_cast<std::uint64_t>(timeoutMs);
     if (watches.size() > kMaxWatches) watches = watches.first(kMaxWatches);

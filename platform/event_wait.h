@@ -56,4 +56,9 @@ WaitResult waitForAny(std::span<Watch> watches, KeyWake keyWake, int timeoutMs);
 
 std::uint64_t monotonicMs();
 
+// How many waits that watch the keyboard have begun: a player who types
+// only once this has grown since a prompt showed types into a wait, never
+// into the flush before it. Safe from any thread.
+std::uint64_t keyWaitsBegun();
+
 }  // namespace platform

@@ -13,7 +13,7 @@ import pathlib
 import re
 import sys
 
-LAYERS = ["screen", "board", "link", "game", "platform"]
+LAYERS = ["screen", "board", "link", "game", "player", "platform"]
 
 # System headers through which a file would reach the machine itself.
 MACHINE_HEADERS = re.compile(

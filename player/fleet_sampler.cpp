@@ -1,0 +1,186 @@
+#include "player/fleet_sampler.h"
+
+#include <algorithm>
+#include <numeric>
+
+namespace player {
+
+namespace {
+
+// Tries allowed for each layout of the pool before it makes do with fewer:
+// most tries that fail, fail early, at a group of hits.
+constexpr int kTriesPerLayout = 4;
+
+bool conflicts(std::uint64_t low, std::uint64_t high, const CellMask& blocked) {
+    return ((low & blocked.low()) | (high & blocked.high())) != 0;
+}
+
+}  // namespace
+
+FleetSampler::FleetSampler(std::uint64_t seed, ShipShapes assumed, int poolSize)
+    : random_(seed), assumed_(assumed), poolSize_(poolSize) {
+    pool_.reserve(static_cast<std::size_t>(poolSize));
+    assume(assumed);
+}
+
+void FleetSampler::assume(ShipShapes shapes) {
+    assumed_ = shapes;
+    pool_.clear();
+    stale_ = true;
+    const auto& placements = allPlacements();
+    weightOf_.assign(placements.size(), 0.0);
+    for (int size = 1; size <= kLargestShip; ++size) {
+        const auto& shapesHere = shapesOfSize(size);
+        const auto choices = std::count_if(
+            shapesHere.begin(), shapesHere.end(),
+            [&](const Shape& s) { return shapes == ShipShapes::FreeForm || s.straight; });
+        for (int shape = 0; shape < static_cast<int>(shapesHere.size()); ++shape) {
+            if (shapes == ShipShapes::Straight && !shapesHere[shape].straight) continue;
+            const auto positions = placementsOfShape(size, shape);
+            for (const Placement& placement : positions) {
+                weightOf_[placement.id] =
+                    1.0 / (static_cast<double>(choices) * static_cast<double>(positions.size()));
+            }
+        }
+    }
+}
+
+void FleetSampler::heard(const Answer& answer, const CellMask& sunkShip) {
+    stale_ = true;
+    if (answer.result != Result::Sunk || assumed_ != ShipShapes::Straight) return;
+    const auto sunkId = findPlacement(sunkShip);
+    if (!sunkId || !allPlacements()[*sunkId].straight) assume(ShipShapes::FreeForm);
+}
+
+void FleetSampler::refill(const Knowledge& knowledge) {
+    if (knowledge.shipsAfloat() == 0 || !stale_) return;
+    drawPool(knowledge);
+    if (pool_.empty() && assumed_ == ShipShapes::Straight) {
+        assume(ShipShapes::FreeForm);
+        drawPool(knowledge);
+    }
+}
+
+void FleetSampler::drawPool(const Knowledge& knowledge) {
+    stale_ = false;
+    const auto& placements = allPlacements();
+    for (int size = 1; size <= kLargestShip; ++size) {
+        afloat_[size] = knowledge.afloat(size);
+        clear_[size].clear();
+    }
+
+    groups_.clear();
+    for (CellMask left = knowledge.hits(); !left.empty();) {
+        const CellMask group = connectedPart(left, left.first());
+        groups_.push_back(group);
+        left = left.without(group);
+    }
+    std::vector<std::vector<Candidate>> through(groups_.size());
+    for (const Placement& placement : placements) {
+        if (weightOf_[placement.id] == 0 || !mayLieAt(placement, knowledge)) continue;
+        const Candidate candidate{placement.cells.low(), placement.cells.high(),
+                                  weightOf_[placement.id], static_cast<std::uint16_t>(placement.id),
+                                  static_cast<std::uint8_t>(placement.size)};
+        if (!placement.cells.intersects(knowledge.hits())) {
+            clear_[placement.size].push_back(candidate);
+            continue;
+        }
+        for (std::size_t group = 0; group < groups_.size(); ++group) {
+            if (groups_[group].within(placement.cells)) through[group].push_back(candidate);
+        }
+    }
+    std::vector<std::size_t> order(groups_.size());
+    std::iota(order.begin(), order.end(), std::size_t{0});
+    std::stable_sort(order.begin(), order.end(), [&](std::size_t a, std::size_t b) {
+        return through[a].size() < through[b].size();
+    });
+    std::vector<CellMask> groups;
+    throughGroup_.clear();
+    for (std::size_t group : order) {
+        groups.push_back(groups_[group]);
+        throughGroup_.push_back(std::move(through[group]));
+    }
+    groups_ = std::move(groups);
+
+    pool_.clear();
+    for (int tries = kTriesPerLayout * poolSize_;
+         tries > 0 && static_cast<int>(pool_.size()) < poolSize_; --tries) {
+        Hypothesis hypothesis;
+        if (grow(hypothesis)) pool_.push_back(hypothesis);
+    }
+}
+
+template <FleetSampler::Multiplicity kMultiplicity>
+const FleetSampler::Candidate* FleetSampler::draw(
+    const std::vector<Candidate>& candidates, const CellMask& blocked,
+    const std::array<int, kLargestShip + 1>& shipsLeft, double& total) {
+    auto weightOf = [&](const Candidate& candidate) {
+        if constexpr (kMultiplicity == Multiplicity::ShipsLeft) {
+            return candidate.weight * shipsLeft[candidate.size];
+        } else {
+            return candidate.weight;
+        }
+    };
+    total = 0;
+    for (const Candidate& candidate : candidates) {
+        if (!conflicts(candidate.low, candidate.high, blocked)) total += weightOf(candidate);
+    }
+    if (total <= 0) return nullptr;
+    double left = random_.unit() * total;
+    const Candidate* chosen = nullptr;
+    for (const Candidate& candidate : candidates) {
+        if (conflicts(candidate.low, candidate.high, blocked)) continue;
+        const double weight = weightOf(candidate);
+        if (weight <= 0) continue;
+        chosen = &candidate;
+        left -= weight;
+        if (left < 0) break;
+    }
+    return chosen;
+}
+
+bool FleetSampler::grow(Hypothesis& hypothesis) {
+    const auto& placements = allPlacements();
+    std::array<int, kLargestShip + 1> shipsLeft = afloat_;
+    CellMask blocked;
+    double weight = 1;
+    auto place = [&](const Candidate& candidate) {
+        const Placement& placement = placements[candidate.id];
+        hypothesis.placements[hypothesis.shipCount++] = candidate.id;
+        hypothesis.occupied |= placement.cells;
+        blocked |= placement.cells | placement.sides;
+        --shipsLeft[candidate.size];
+    };
+    // A group of hits may lie on any of the like ships still to place, so
+    // each placement through it counts once for every such ship; with
+    // that, every order of like ships in the layout is drawn alike.
+    for (std::size_t group = 0; group < groups_.size(); ++group) {
+        if (groups_[group].within(hypothesis.occupied)) continue;
+        double total = 0;
+        const Candidate* candidate =
+            draw<Multiplicity::ShipsLeft>(throughGroup_[group], blocked, shipsLeft, total);
+        if (candidate == nullptr) return false;
+        weight *= total;
+        place(*candidate);
+    }
+    for (int size = kLargestShip; size >= 1; --size) {
+        while (shipsLeft[size] > 0) {
+            double total = 0;
+            const Candidate* candidate =
+                draw<Multiplicity::OneShip>(clear_[size], blocked, shipsLeft, total);
+            if (candidate == nullptr) return false;
+            weight *= total;
+            place(*candidate);
+        }
+    }
+    hypothesis.weight = weight;
+    return true;
+}
+
+void FleetSampler::addWeights(std::array<double, kCellCount>& scores) const {
+    for (const Hypothesis& hypothesis : pool_) {
+        hypothesis.occupied.forEach([&](int index) { scores[index] += hypothesis.weight; });
+    }
+}
+
+}  // namespace player
