@@ -155,3 +155,115 @@ INSTANTIATE_TEST_SUITE_P(Levels, ComputerGame,
                          CaseName{});
 
 }  // namespace
+
+namespace {
+
+// Prompts and what the player types at them, before any shot.
+struct Prompt {
+    const char* name;
+    std::string event;
+    std::string keys;  // empty: nothing to type
+    int delayMs;
+};
+
+class ComputerPrompts : public ::testing::TestWithParam<Prompt> {};
+
+TEST_P(ComputerPrompts, AreAnsweredWithTheKeysAPersonWouldType) {
+    const Prompt& c = GetParam();
+    ComputerPlayer player(Level::Strongest, 5, Pace{400, 100, 300});
+    player.observe(c.event, TargetView{});
+    const std::optional<KeyAction> action = player.takeAction();
+    if (c.keys.empty()) {
+        EXPECT_FALSE(action.has_value());
+        return;
+    }
+    ASSERT_TRUE(action.has_value());
+    EXPECT_EQ(action->keys, c.keys);
+    EXPECT_EQ(action->delayMs, c.delayMs);
+    EXPECT_FALSE(player.takeAction().has_value()) << "an action is handed out once";
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Screens, ComputerPrompts,
+    ::testing::Values(
+        Prompt{"Synchronising", "status 10 200 A SINCRONIZAR OS COMPUTADORES...", "", 0},
+        Prompt{"WaitingForTheOther", "status 10 300 Aguardar pelo adversario concluir a colocação",
+               "", 0},
+        Prompt{"Receiving", "status 10 300 A RECEBER o TIRO 1", "", 0},
+        Prompt{"Refused", "status 10 300 BATOTA...jogo invalido...reposicione.", kEnterKey, 100},
+        Prompt{"GaveUp", "status 10 300 Desistiu de jogar...Prima tecla ENTER.", kEnterKey, 300},
+        Prompt{"OtherGaveUp", "status 10 300 O outro jogador desistiu...prima ENTER", kEnterKey,
+               300},
+        Prompt{"Won", "status 10 300 O outro jogador já era...você ganhou...Prima ENTER", kEnterKey,
+               300},
+        Prompt{"Lost", "status 10 350 JOGO TERMINADO...prima ENTER", kEnterKey, 300},
+        Prompt{"LinkLost", "status 10 300 Ligação perdida com o outro computador...prima ENTER",
+               kEnterKey, 300},
+        Prompt{"StackOverflow", "status 10 10 PILHAXY:Stack overflow ao empilhar x: 1 y: 2 !",
+               kEnterKey, 300},
+        Prompt{"ChatThatLooksLikeAnEnd", "log 10 <other> JOGO TERMINADO...prima ENTER", "", 0}),
+    CaseName{});
+
+// The cell a shot's keys end on, from a cursor at (0, 0).
+player::Cell cellOfShot(const std::string& keys) {
+    player::Cell cell;
+    for (std::size_t i = 0; i + 1 < keys.size(); i += 2) {
+        const int scanCode = keys[i + 1];
+        cell.x += scanCode == kArrowRight ? 1 : scanCode == kArrowLeft ? -1 : 0;
+        cell.y += scanCode == kArrowDown ? 1 : scanCode == kArrowUp ? -1 : 0;
+    }
+    return cell;
+}
+
+TEST(ComputerShots, WaitForTheReportOfAHitAndGoOnWithoutItWhenItNeverComes) {
+    ComputerPlayer player(Level::HuntAndTarget, 9, Pace{400, 100, 400});
+    player.observe("status 10 300 ENVIAR TIRO 0", TargetView{});
+    const std::optional<KeyAction> first = player.takeAction();
+    ASSERT_TRUE(first.has_value());
+    EXPECT_EQ(first->delayMs, 400);
+    ASSERT_EQ(first->keys.back(), static_cast<char>(kEnter));
+    const player::Cell hit = cellOfShot(first->keys.substr(0, first->keys.size() - 1));
+
+    // The answer shows as a hit; its report has not come yet, and a sinking
+    // report would mark the water round the cursor: the cursor stays.
+    TargetView view{};
+    view.fill(CELL_WATER);
+    view[static_cast<std::size_t>(hit.x * kBoardSize + hit.y)] = CELL_SHIP;
+    player.observe("status 10 300 ENVIAR TIRO 1", view);
+    EXPECT_FALSE(player.takeAction().has_value());
+    EXPECT_TRUE(player.awaitingReport());
+
+    player.reportOverdue();
+    const std::optional<KeyAction> second = player.takeAction();
+    ASSERT_TRUE(second.has_value());
+    EXPECT_FALSE(player.awaitingReport());
+}
+
+TEST(ComputerShots, AReportEndsTheWaitAndNoCellIsFiredAtTwice) {
+    ComputerPlayer player(Level::Strongest, 3, Pace{0, 0, 0});
+    std::set<int> fired;
+    player::Cell cursor;
+    TargetView view{};
+    view.fill(CELL_WATER);
+    for (int shot = 0; shot < 40; ++shot) {
+        player.observe("status 10 300 ENVIAR TIRO " + std::to_string(shot % 3), view);
+        std::optional<KeyAction> action = player.takeAction();
+        if (!action) {
+            // A hit waits for its report.
+            ASSERT_TRUE(player.awaitingReport());
+            player.observe("log 4 <CPU> Acertou num barco de 5 canos.", view);
+            action = player.takeAction();
+        }
+        ASSERT_TRUE(action.has_value()) << "shot " << shot;
+        const player::Cell step = cellOfShot(action->keys.substr(0, action->keys.size() - 1));
+        cursor.x += step.x;
+        cursor.y += step.y;
+        EXPECT_TRUE(fired.insert(cursor.x * kBoardSize + cursor.y).second)
+            << "(" << cursor.x << ", " << cursor.y << ") again";
+        // Every fifth shot hits; the rest fall in water.
+        view[static_cast<std::size_t>(cursor.x * kBoardSize + cursor.y)] =
+            shot % 5 == 0 ? CELL_SHIP : CELL_MISS;
+    }
+}
+
+}  // namespace
