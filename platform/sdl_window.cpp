@@ -142,7 +142,8 @@ struct SdlWindow::Impl {
     std::condition_variable openDone;
     OpenState openState = OpenState::Starting;
     std::string openError;
-    bool opened = false;          // open() was called once; a window is not reopened
+    bool opened = false;  // open() was called once; a window is not reopened
+    WindowPlace place = WindowPlace::Centre;
     bool threadAlive = false;     // SDL is up on the window thread: events may be pushed
     bool pictureWaiting = false;  // `pending` holds a picture not yet shown
     bool wakePosted = false;      // a NewPicture event is on its way for it
@@ -268,9 +269,9 @@ struct SdlWindow::Impl {
         if (SDL_GetDisplayUsableBounds(0, &usable) != 0) {
             usable = SDL_Rect{0, 0, kScreenWidth, kScreenHeight};
         }
-        const int scale = wholeScaleFor(usable.w, usable.h);
-        window = SDL_CreateWindow(kWindowTitle, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
-                                  kScreenWidth * scale, kScreenHeight * scale,
+        const PaintRect placed =
+            windowRectFor(PaintRect{usable.x, usable.y, usable.w, usable.h}, place);
+        window = SDL_CreateWindow(kWindowTitle, placed.x, placed.y, placed.w, placed.h,
                                   SDL_WINDOW_HIDDEN | SDL_WINDOW_RESIZABLE);
         if (window == nullptr) {
             error = sdlFailure("cannot open a window");
@@ -627,8 +628,9 @@ SdlWindow::SdlWindow() : impl_(std::make_unique<Impl>()) {}
 
 SdlWindow::~SdlWindow() = default;
 
-bool SdlWindow::open(std::string& error) {
+bool SdlWindow::open(std::string& error, WindowPlace place) {
     Impl& impl = *impl_;
+    impl.place = place;
     {
         std::lock_guard lock(impl.mutex);
         if (impl.opened) {

@@ -6,6 +6,7 @@
 #include <memory>
 #include <string>
 
+#include "platform/window_paint.h"
 #include "screen/surfaces.h"
 
 namespace platform {
@@ -19,7 +20,7 @@ class SdlWindow final : public VideoSurface, public SpeakerSurface {
 
     // Starts the window thread and makes the window. On failure returns
     // false with the cause in `error`.
-    bool open(std::string& error);
+    bool open(std::string& error, WindowPlace place = WindowPlace::Centre);
     // Read end of the pipe on which the window thread writes key bytes.
     int keyboardFd() const;
 

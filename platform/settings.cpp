@@ -218,6 +218,18 @@ bool readSettings(EnvironmentLookup lookup, Settings& settings, std::string& err
         return false;
     }
 
+    const std::string place = valueOf(lookup, "SALVO_WINDOW");
+    if (place.empty() || place == "centre") {
+        settings.windowPlace = WindowPlace::Centre;
+    } else if (place == "left") {
+        settings.windowPlace = WindowPlace::LeftHalf;
+    } else if (place == "right") {
+        settings.windowPlace = WindowPlace::RightHalf;
+    } else {
+        error = settingFault("SALVO_WINDOW", place, "must be 'centre', 'left' or 'right'");
+        return false;
+    }
+
     settings.screenshotPath = valueOf(lookup, "SALVO_SCREENSHOT");
     settings.transcriptPath = valueOf(lookup, "SALVO_TRANSCRIPT");
     return readPlayer(lookup, settings, error);

@@ -8,6 +8,7 @@
 #include <string>
 
 #include "platform/tcp_line.h"
+#include "platform/window_paint.h"
 
 namespace platform {
 
@@ -36,6 +37,7 @@ struct Settings {
     int opponentLevel = kStrongestComputerLevel;  // for PortKind::Computer
     int inheritedFd = -1;                         // for PortKind::Inherited
     VideoMode video = VideoMode::Window;
+    WindowPlace windowPlace = WindowPlace::Centre;
     std::string screenshotPath;  // empty: none
     std::string transcriptPath;  // empty: none
     PlayerKind player = PlayerKind::Person;

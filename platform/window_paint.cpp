@@ -192,6 +192,19 @@ int wholeScaleFor(int areaWidth, int areaHeight) {
     return std::max(1, std::min(areaWidth / kScreenWidth, areaHeight / kScreenHeight));
 }
 
+PaintRect windowRectFor(const PaintRect& usable, WindowPlace place) {
+    PaintRect area = usable;
+    if (place != WindowPlace::Centre) {
+        area.w = usable.w / 2;
+        if (place == WindowPlace::RightHalf) area.x = usable.x + usable.w - area.w;
+    }
+    const int scale = wholeScaleFor(area.w, area.h);
+    PaintRect window{0, 0, kScreenWidth * scale, kScreenHeight * scale};
+    window.x = area.x + std::max(0, (area.w - window.w) / 2);
+    window.y = area.y + std::max(0, (area.h - window.h) / 2);
+    return window;
+}
+
 PaintRect pictureRectIn(int outputWidth, int outputHeight) {
     PaintRect rect;
     const int factor = std::min(outputWidth / kScreenWidth, outputHeight / kScreenHeight);

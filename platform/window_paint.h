@@ -50,6 +50,13 @@ PaintRect unite(const PaintRect& a, const PaintRect& b);
 // The largest whole multiple of the picture that fits the area, at least 1.
 int wholeScaleFor(int areaWidth, int areaHeight);
 
+// Where a new window goes on the display: in the middle, or in the middle
+// of one half, so that two stations on one desktop do not cover each other.
+enum class WindowPlace { Centre, LeftHalf, RightHalf };
+// The window's rectangle within the display's usable area, at the largest
+// whole multiple of the picture that its part of the area holds.
+PaintRect windowRectFor(const PaintRect& usable, WindowPlace place);
+
 // Where the picture goes in an output of this size: a whole multiple,
 // centred; only an output smaller than the picture shrinks it, keeping its
 // shape.

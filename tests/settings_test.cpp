@@ -232,7 +232,9 @@ INSTANTIATE_TEST_SUITE_P(
                       BadCase{"SeedNegative", "SALVO_SEED", "-1"},
                       BadCase{"SeedHexadecimal", "SALVO_SEED", "0x10"},
                       BadCase{"SeedExponent", "SALVO_SEED", "1e3"},
-                      BadCase{"SeedTooLarge", "SALVO_SEED", "18446744073709551616"}),
+                      BadCase{"SeedTooLarge", "SALVO_SEED", "18446744073709551616"},
+                      BadCase{"WindowSide", "SALVO_WINDOW", "top"},
+                      BadCase{"WindowCaseSensitive", "SALVO_WINDOW", "Left"}),
     CaseName{});
 
 // A value as long as the environment allows, made of a start and a filler.
@@ -332,6 +334,30 @@ INSTANTIATE_TEST_SUITE_P(
         QuoteCase{"CutWouldSplitACharacter", kLimit - 1, kTwoByteCharacter, 200, kLimit - 1, true},
         QuoteCase{"CharacterEndsAtTheCut", kLimit - 2, kTwoByteCharacter, 200, kLimit, true},
         QuoteCase{"CharacterStartsAtTheCut", kLimit, kTwoByteCharacter, 200, kLimit, true}),
+    CaseName{});
+
+struct WindowCase {
+    const char* name;
+    const char* value;
+    platform::WindowPlace place;
+};
+
+class WindowSetting : public ::testing::TestWithParam<WindowCase> {};
+
+TEST_P(WindowSetting, IsRead) {
+    environment = {{"SALVO_WINDOW", GetParam().value}};
+    Settings settings;
+    std::string error;
+    ASSERT_TRUE(platform::readSettings(lookup, settings, error)) << error;
+    EXPECT_EQ(settings.windowPlace, GetParam().place);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Values, WindowSetting,
+    ::testing::Values(WindowCase{"Unset", "", platform::WindowPlace::Centre},
+                      WindowCase{"Centre", "centre", platform::WindowPlace::Centre},
+                      WindowCase{"Left", "left", platform::WindowPlace::LeftHalf},
+                      WindowCase{"Right", "right", platform::WindowPlace::RightHalf}),
     CaseName{});
 
 TEST(Settings, VideoAndFilesAreRead) {

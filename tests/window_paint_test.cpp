@@ -319,6 +319,61 @@ INSTANTIATE_TEST_SUITE_P(
                       {0, 80, 320, 240}}),
     CaseName{});
 
+// Two stations on one desktop, one on each half, must not cover each other.
+struct Placement {
+    const char* name;
+    platform::PaintRect usable;
+    platform::WindowPlace place;
+    platform::PaintRect window;
+};
+
+class WindowPlacement : public ::testing::TestWithParam<Placement> {};
+
+TEST_P(WindowPlacement, IsAWholeMultipleInTheMiddleOfItsPart) {
+    const Placement& c = GetParam();
+    const platform::PaintRect window = platform::windowRectFor(c.usable, c.place);
+    EXPECT_EQ(window.x, c.window.x);
+    EXPECT_EQ(window.y, c.window.y);
+    EXPECT_EQ(window.w, c.window.w);
+    EXPECT_EQ(window.h, c.window.h);
+}
+
+INSTANTIATE_TEST_SUITE_P(Displays, WindowPlacement,
+                         ::testing::Values(Placement{"CentreOfFullHd",
+                                                     {0, 0, 1920, 1080},
+                                                     platform::WindowPlace::Centre,
+                                                     {320, 60, 1280, 960}},
+                                           Placement{"LeftHalfOfFullHd",
+                                                     {0, 0, 1920, 1080},
+                                                     platform::WindowPlace::LeftHalf,
+                                                     {160, 300, 640, 480}},
+                                           Placement{"RightHalfOfFullHd",
+                                                     {0, 0, 1920, 1080},
+                                                     platform::WindowPlace::RightHalf,
+                                                     {1120, 300, 640, 480}},
+                                           Placement{"HalvesOfAWideDisplayKeepTheirScale",
+                                                     {0, 0, 2560, 1080},
+                                                     platform::WindowPlace::RightHalf,
+                                                     {1280, 60, 1280, 960}},
+                                           Placement{"AreaBelowAPanel",
+                                                     {0, 40, 1280, 984},
+                                                     platform::WindowPlace::LeftHalf,
+                                                     {0, 292, 640, 480}},
+                                           Placement{"TooSmallForTwoStartsAtTheHalf",
+                                                     {0, 0, 1024, 768},
+                                                     platform::WindowPlace::RightHalf,
+                                                     {512, 144, 640, 480}}),
+                         CaseName{});
+
+TEST(WindowPlacement, HalvesDoNotOverlap) {
+    const platform::PaintRect usable{0, 0, 1920, 1080};
+    const platform::PaintRect left =
+        platform::windowRectFor(usable, platform::WindowPlace::LeftHalf);
+    const platform::PaintRect right =
+        platform::windowRectFor(usable, platform::WindowPlace::RightHalf);
+    EXPECT_LE(left.x + left.w, right.x);
+}
+
 TEST(WholeScale, IsTheLargestWholeMultipleThatFitsAndAtLeastOne) {
     EXPECT_EQ(platform::wholeScaleFor(1920, 1080), 2);
     EXPECT_EQ(platform::wholeScaleFor(2560, 1440), 3);
