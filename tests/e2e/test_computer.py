@@ -47,6 +47,15 @@ class ComputersPlayEachOther(unittest.TestCase):
     def test_over_a_pty_pair(self):
         self.play("pty", (1, 3), (201, 202))
 
+    def test_over_the_socket_pair_to_its_own_computer_station(self):
+        folder = workdir()
+        env = dict(computer(2, 301))
+        station = Station("one", "computer:3", folder, extra_env=env, stdin=subprocess.DEVNULL)
+        self.addCleanup(station.kill)
+        self.assertEqual(station.finish(timeout=120), 0)
+        self.assertTrue(station.has(WON_GAME) or station.has(LOST_GAME))
+        self.assertEqual(station.lines()[-1], "exit 0")
+
 
 class PersonAgainstTheComputer(unittest.TestCase):
     def test_plays_places_and_gives_up(self):
