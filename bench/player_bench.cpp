@@ -32,31 +32,18 @@ constexpr std::uint64_t kFleetSeed = 0x1e57'f1ee'7000ULL;
 constexpr std::uint64_t kShooterSeed = 0x5400'7e55ULL;
 
 enum class FleetKind { Own, Straight, Compact };
-constexpr FleetKind kKinds[] = {FleetKind::Own, FleetKind::Straight, FleetKind::Compact};
 
-const char* kindName(FleetKind kind) {
-    switch (kind) {
-        case FleetKind::Own:
-            return "own free-form";
-        case FleetKind::Straight:
-            return "straight";
-        case FleetKind::Compact:
-            return "compact";
-    }
-    return "?";
-}
+struct KindEntry {
+    FleetKind kind;
+    const char* name;
+    const char* key;  // in the JSON
+};
 
-const char* kindKey(FleetKind kind) {
-    switch (kind) {
-        case FleetKind::Own:
-            return "own";
-        case FleetKind::Straight:
-            return "straight";
-        case FleetKind::Compact:
-            return "compact";
-    }
-    return "?";
-}
+constexpr KindEntry kKinds[] = {
+    {FleetKind::Own, "own free-form", "own"},
+    {FleetKind::Straight, "straight", "straight"},
+    {FleetKind::Compact, "compact", "compact"},
+};
 
 CellMask rectangle(int left, int top, int widthCells, int heightCells) {
     CellMask cells;
@@ -69,24 +56,11 @@ CellMask rectangle(int left, int top, int widthCells, int heightCells) {
 // Packed into one part of the board: a band of six rows or columns along
 // an edge, or an eight-by-eight corner.
 CellMask compactRegion(Random& random) {
-    switch (random.below(8)) {
-        case 0:
-            return rectangle(0, 0, 6, 10);
-        case 1:
-            return rectangle(4, 0, 6, 10);
-        case 2:
-            return rectangle(0, 0, 10, 6);
-        case 3:
-            return rectangle(0, 4, 10, 6);
-        case 4:
-            return rectangle(0, 0, 8, 8);
-        case 5:
-            return rectangle(2, 0, 8, 8);
-        case 6:
-            return rectangle(0, 2, 8, 8);
-        default:
-            return rectangle(2, 2, 8, 8);
-    }
+    // left, top, width and height, in cells
+    constexpr int kRegions[][4] = {{0, 0, 6, 10}, {4, 0, 6, 10}, {0, 0, 10, 6}, {0, 4, 10, 6},
+                                   {0, 0, 8, 8},  {2, 0, 8, 8},  {0, 2, 8, 8},  {2, 2, 8, 8}};
+    const auto& region = kRegions[random.below(static_cast<int>(std::size(kRegions)))];
+    return rectangle(region[0], region[1], region[2], region[3]);
 }
 
 Fleet fleetOf(FleetKind kind, int number) {
@@ -193,7 +167,7 @@ Shots playAll(const Options& options) {
         for (int job = next++; job < jobs; job = next++) {
             const int kind = job / options.fleets;
             const int number = job % options.fleets;
-            const Fleet fleet = fleetOf(kKinds[kind], number);
+            const Fleet fleet = fleetOf(kKinds[kind].kind, number);
             for (int shooter = 0; shooter < kShooterCount; ++shooter) {
                 auto aim =
                     kShooters[shooter].make(kShooterSeed + static_cast<std::uint64_t>(number));
@@ -222,9 +196,9 @@ struct ShotTimes {
 ShotTimes timeStrongest(const Options& options) {
     using Clock = std::chrono::steady_clock;
     std::vector<double> times;
-    for (FleetKind kind : kKinds) {
+    for (const KindEntry& kind : kKinds) {
         for (int number = 0; number < options.timedFleets; ++number) {
-            const Fleet fleet = fleetOf(kind, number);
+            const Fleet fleet = fleetOf(kind.kind, number);
             auto shooter = player::makeShooter(player::Level::Strongest,
                                                kShooterSeed + static_cast<std::uint64_t>(number));
             Referee referee(fleet, SizeTelling::Told);
@@ -274,12 +248,12 @@ const char* verdict(bool ok) {
 std::vector<Row> rowsFor(const std::vector<std::vector<Figures>>& figures, const ShotTimes& times) {
     std::vector<Row> rows;
     for (std::size_t kind = 0; kind < std::size(kKinds); ++kind) {
-        const FleetKind kindHere = kKinds[kind];
+        const FleetKind kindHere = kKinds[kind].kind;
         const double huntAndTarget = figures[kind][kHuntAndTarget].mean;
         for (int shooter = 0; shooter < kShooterCount; ++shooter) {
             const Figures& f = figures[kind][shooter];
             Row row{
-                std::string("shots, ") + kindName(kindHere) + " fleets: " + kShooters[shooter].name,
+                std::string("shots, ") + kKinds[kind].name + " fleets: " + kShooters[shooter].name,
                 describe(f), "reference", "stated"};
             if (shooter == kLevel1 && kindHere == FleetKind::Own) {
                 row.target = "mean 80-92";
@@ -345,7 +319,7 @@ bool writeJson(const std::string& path, const Options& options,
     if (file == nullptr) return false;
     std::fprintf(file, "{\n  \"fleets\": %d,\n  \"kinds\": {", options.fleets);
     for (std::size_t kind = 0; kind < std::size(kKinds); ++kind) {
-        std::fprintf(file, "%s\n    \"%s\": {", kind ? "," : "", kindKey(kKinds[kind]));
+        std::fprintf(file, "%s\n    \"%s\": {", kind ? "," : "", kKinds[kind].key);
         for (int shooter = 0; shooter < kShooterCount; ++shooter) {
             const Figures& f = figures[kind][shooter];
             std::fprintf(file,
