@@ -222,14 +222,28 @@ def add_memory(table, inprocess, whole):
         table.add("memory, growth over 20 games in a row", "not measured", "no growth", "n/a")
 
 
+def add_player(table, player):
+    """The computer player's rows, as its benchmark judged them."""
+    if not player:
+        table.add("computer player, shots and time per shot", "not measured",
+                  "see bench/player_bench.cpp", "n/a")
+        return
+    for figure, measured, target, verdict in player["rows"]:
+        table.add(figure, measured, target, verdict)
+    table.notes.append("Computer player: %d seeded fleets of each kind, the same for every shooter."
+                       % player["fleets"])
+
+
 def main():
     parser = argparse.ArgumentParser(description=__doc__)
     parser.add_argument("--inprocess")
     parser.add_argument("--whole")
+    parser.add_argument("--player")
     parser.add_argument("--markdown")
     args = parser.parse_args()
     inprocess = load(args.inprocess)
     whole = load(args.whole)
+    player = load(args.player)
 
     table = Table()
     add_cpu(table, whole, "headless")
@@ -244,6 +258,7 @@ def main():
     add_keys(table, whole, "window")
     add_repaint(table, inprocess)
     add_memory(table, inprocess, whole)
+    add_player(table, player)
 
     print("Machine: " + machine())
     print()

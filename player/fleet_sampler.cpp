@@ -102,12 +102,40 @@ void FleetSampler::drawPool(const Knowledge& knowledge) {
     }
     groups_ = std::move(groups);
 
+    std::size_t longest = 0;
+    for (int size = 1; size <= kLargestShip; ++size) {
+        clearRunning_[size].clear();
+        double running = 0;
+        for (const Candidate& candidate : clear_[size]) {
+            running += candidate.weight;
+            clearRunning_[size].push_back(running);
+        }
+        longest = std::max(longest, clear_[size].size());
+    }
+    for (const auto& list : throughGroup_) longest = std::max(longest, list.size());
+    free_.resize(longest);
+    running_.resize(longest);
+
     pool_.clear();
     for (int tries = kTriesPerLayout * poolSize_;
          tries > 0 && static_cast<int>(pool_.size()) < poolSize_; --tries) {
         Hypothesis hypothesis;
         if (grow(hypothesis)) pool_.push_back(hypothesis);
     }
+}
+
+// The candidate whose share of the running sums a uniform draw falls in;
+// one of no weight is never chosen.
+const FleetSampler::Candidate* FleetSampler::pick(const Candidate* const* candidates,
+                                                  const double* running, std::size_t count,
+                                                  double total) {
+    if (count == 0 || total <= 0) return nullptr;
+    const double target = random_.unit() * total;
+    std::size_t index =
+        static_cast<std::size_t>(std::upper_bound(running, running + count, target) - running);
+    if (index >= count) index = count - 1;
+    while (index > 0 && running[index] == running[index - 1]) --index;
+    return candidates[index];
 }
 
 template <FleetSampler::Multiplicity kMultiplicity>
@@ -121,22 +149,27 @@ const FleetSampler::Candidate* FleetSampler::draw(
             return candidate.weight;
         }
     };
-    total = 0;
-    for (const Candidate& candidate : candidates) {
-        if (!conflicts(candidate.low, candidate.high, blocked)) total += weightOf(candidate);
-    }
-    if (total <= 0) return nullptr;
-    double left = random_.unit() * total;
-    const Candidate* chosen = nullptr;
+    std::size_t count = 0;
+    double running = 0;
     for (const Candidate& candidate : candidates) {
         if (conflicts(candidate.low, candidate.high, blocked)) continue;
-        const double weight = weightOf(candidate);
-        if (weight <= 0) continue;
-        chosen = &candidate;
-        left -= weight;
-        if (left < 0) break;
+        running += weightOf(candidate);
+        free_[count] = &candidate;
+        running_[count] = running;
+        ++count;
     }
-    return chosen;
+    total = running;
+    return pick(free_.data(), running_.data(), count, total);
+}
+
+const FleetSampler::Candidate* FleetSampler::drawOnEmptyBoard(int size, double& total) {
+    const auto& running = clearRunning_[size];
+    total = running.empty() ? 0 : running.back();
+    if (total <= 0) return nullptr;
+    const double target = random_.unit() * total;
+    const auto at = std::upper_bound(running.begin(), running.end(), target);
+    const auto index = static_cast<std::size_t>(at - running.begin());
+    return &clear_[size][std::min(index, running.size() - 1)];
 }
 
 bool FleetSampler::grow(Hypothesis& hypothesis) {
@@ -167,7 +200,9 @@ bool FleetSampler::grow(Hypothesis& hypothesis) {
         while (shipsLeft[size] > 0) {
             double total = 0;
             const Candidate* candidate =
-                draw<Multiplicity::OneShip>(clear_[size], blocked, shipsLeft, total);
+                blocked.empty()
+                    ? drawOnEmptyBoard(size, total)
+                    : draw<Multiplicity::OneShip>(clear_[size], blocked, shipsLeft, total);
             if (candidate == nullptr) return false;
             weight *= total;
             place(*candidate);

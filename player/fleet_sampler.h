@@ -68,6 +68,10 @@ class FleetSampler {
     template <Multiplicity kMultiplicity>
     const Candidate* draw(const std::vector<Candidate>& candidates, const CellMask& blocked,
                           const std::array<int, kLargestShip + 1>& shipsLeft, double& total);
+    const Candidate* pick(const Candidate* const* candidates, const double* running,
+                          std::size_t count, double total);
+    // The same on an empty board, from sums made once per pool.
+    const Candidate* drawOnEmptyBoard(int size, double& total);
 
     Random random_;
     ShipShapes assumed_;
@@ -78,9 +82,13 @@ class FleetSampler {
 
     // What the layouts are drawn from, rebuilt after each answer.
     std::array<int, kLargestShip + 1> afloat_{};
-    std::array<std::vector<Candidate>, kLargestShip + 1> clear_;  // touching no hit
+    std::array<std::vector<Candidate>, kLargestShip + 1> clear_;      // touching no hit
+    std::array<std::vector<double>, kLargestShip + 1> clearRunning_;  // running sums of weight
     std::vector<CellMask> groups_;                      // unsunk hit groups, fewest ways first
     std::vector<std::vector<Candidate>> throughGroup_;  // covering each group
+    // A draw's free candidates and the running sum of their weights.
+    std::vector<const Candidate*> free_;
+    std::vector<double> running_;
 };
 
 }  // namespace player

@@ -71,6 +71,7 @@ bool mayLieAt(const Placement& placement, const Knowledge& knowledge) {
 }
 
 int randomCell(const CellMask& cells, Random& random) {
+    if (cells.empty()) return -1;
     int wanted = random.below(cells.count());
     int found = 0;
     cells.forEach([&](int index) {

@@ -64,7 +64,7 @@ class Knowledge {
 // hit (it would have sunk).
 bool mayLieAt(const Placement& placement, const Knowledge& knowledge);
 
-// A cell of `cells` drawn uniformly; `cells` must not be empty.
+// A cell of `cells` drawn uniformly; -1 when `cells` is empty.
 int randomCell(const CellMask& cells, Random& random);
 
 }  // namespace player

@@ -43,7 +43,8 @@ struct Answer {
 class Shooter {
   public:
     virtual ~Shooter() = default;
-    // Call only while a ship is afloat.
+    // Call only while a ship is afloat. When every cell is known or on its
+    // way (the last shots of a turn), it names a cell already answered.
     virtual Cell nextShot() = 0;
     virtual void tell(const Answer& answer) = 0;
 };

@@ -5,7 +5,9 @@ namespace player {
 Cell KnowingShooter::nextShot() {
     int index = chooseCell();
     if (index < 0 || !knowledge_.open().has(index)) index = anyOpenCell();
-    if (index < 0) return {0, 0};  // nothing left to aim at: the game is over
+    // Nothing open: the last shots of a turn, with every cell known or on
+    // its way. A cell already answered is where a shot changes nothing.
+    if (index < 0) return knowledge_.shot().empty() ? Cell{} : cellAt(knowledge_.shot().first());
     knowledge_.ask(index);
     return cellAt(index);
 }

@@ -13,8 +13,15 @@ bool Referee::known(Cell cell) const {
     return shot_.has(index) || certainWater_.has(index);
 }
 
+int Referee::openCells(const std::vector<Cell>& onTheirWay) const {
+    CellMask known = shot_ | certainWater_;
+    for (const Cell cell : onTheirWay) known.add(player::cellIndex(cell));
+    return player::kCellCount - known.count();
+}
+
 Answer Referee::answer(Cell cell) {
     const int index = player::cellIndex(cell);
+    const bool again = shot_.has(index);
     shot_.add(index);
     for (const player::Ship& ship : fleet_.ships) {
         if (!ship.cells.has(index)) continue;
@@ -24,7 +31,7 @@ Answer Referee::answer(Cell cell) {
             answer.result = Result::Sunk;
             answer.shipSegments = ship.size;
             certainWater_ |= player::sideNeighbours(ship.cells);
-            --shipsLeft_;
+            if (!again) --shipsLeft_;
         }
         return answer;
     }
@@ -36,20 +43,30 @@ PlayedGame playGame(player::Shooter& shooter, const player::Fleet& fleet,
     Referee referee(fleet, options.telling);
     PlayedGame game;
     while (!referee.allSunk() && game.shots < options.shotLimit) {
+        // What a shot could know is what was answered before it was chosen,
+        // and the shots of its own turn.
         std::vector<Cell> turn;
-        for (int shot = 0; shot < options.shotsPerTurn; ++shot) turn.push_back(shooter.nextShot());
-        for (const Cell cell : turn) {
-            if (referee.allSunk()) break;
-            ++game.shots;
+        for (int shot = 0; shot < options.shotsPerTurn; ++shot) {
+            const Cell cell = shooter.nextShot();
             if (!player::insideBoard(cell.x, cell.y)) {
                 ++game.shotsOffTheBoard;
                 continue;
             }
-            if (referee.known(cell)) ++game.shotsAtKnownCells;
+            bool again = false;
+            for (const Cell earlier : turn) again = again || earlier == cell;
+            if ((again || referee.known(cell)) && referee.openCells(turn) > 0) {
+                ++game.shotsAtKnownCells;
+            }
+            turn.push_back(cell);
+        }
+        for (const Cell cell : turn) {
+            if (referee.allSunk()) break;
+            ++game.shots;
             const Answer answer = referee.answer(cell);
             game.answers.push_back(answer);
             shooter.tell(answer);
         }
+        if (turn.empty()) break;  // nothing on the board to answer
     }
     game.allSunk = referee.allSunk();
     return game;

@@ -18,7 +18,9 @@ struct PlayOptions {
 struct PlayedGame {
     int shots = 0;
     bool allSunk = false;
-    // Shots at a cell already fired at, or at water the sinkings made certain.
+    // Shots at a cell already fired at, or at water the sinkings made
+    // certain, or twice in a turn, as the shooter knew when it chose them,
+    // while some cell was still open.
     int shotsAtKnownCells = 0;
     int shotsOffTheBoard = 0;
     std::vector<player::Answer> answers;
@@ -27,9 +29,13 @@ struct PlayedGame {
 class Referee {
   public:
     Referee(const player::Fleet& fleet, SizeTelling telling);
+    // A cell fired at again gets the same answer and sinks nothing more.
     player::Answer answer(player::Cell cell);
     // Whether a shot there would tell the shooter nothing new.
     bool known(player::Cell cell) const;
+    // How many cells a shot could still learn something at, besides those
+    // already on their way.
+    int openCells(const std::vector<player::Cell>& onTheirWay) const;
     bool allSunk() const { return shipsLeft_ == 0; }
 
   private:

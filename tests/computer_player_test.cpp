@@ -37,8 +37,8 @@ TargetView targetOnScreen() {
     TargetView view{};
     for (int x = 0; x < kBoardSize; ++x) {
         for (int y = 0; y < kBoardSize; ++y) {
-            view[static_cast<std::size_t>(x * kBoardSize + y)] = static_cast<std::uint8_t>(
-                screenBuffer().at(350 + kCellPitch * x + 12, 20 + kCellPitch * y + 12));
+            view[static_cast<std::size_t>(x * kBoardSize + y)] =
+                static_cast<std::uint8_t>(targetCellPixel(x, y));
         }
     }
     return view;
