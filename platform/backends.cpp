@@ -153,6 +153,23 @@ class ScreenshotVideo final : public VideoSurface {
     bool active_ = false;
 };
 
+// Follows the status line for the window, which takes a click as Enter
+// while an end or give-up text waits for it; every line still reaches the
+// transcript file, if there is one.
+class StatusWatcher final : public TranscriptSurface {
+  public:
+    StatusWatcher(SdlWindow& window, TranscriptSurface* inner) : window_(window), inner_(inner) {}
+    void writeLine(const char* utf8, std::size_t length) override {
+        if (inner_) inner_->writeLine(utf8, length);
+        const std::optional<std::string> text = player::statusTextOf(std::string(utf8, length));
+        if (text) window_.setEnterAsked(player::asksForEnter(*text));
+    }
+
+  private:
+    SdlWindow& window_;
+    TranscriptSurface* inner_;
+};
+
 // Fleets and shots that differ from run to run.
 std::uint64_t freshSeed() {
     std::uint64_t seed = 0;
@@ -192,6 +209,7 @@ struct Installed {
     ProcessHost host;
     std::unique_ptr<TranscriptFile> transcript;
     std::unique_ptr<ComputerKeyboard> computer;
+    std::unique_ptr<StatusWatcher> statusWatcher;
     std::unique_ptr<LineSurface> line;
     std::unique_ptr<SdlWindow> window;
     std::unique_ptr<ScreenshotVideo> video;
@@ -274,6 +292,10 @@ bool startPlatform(const Settings& settings, std::string& error) {
         }
         s.transcript = backends.computer.get();
         keyboardFd = backends.computer->keyboardFd();
+    }
+    if (backends.window && settings.player == PlayerKind::Person) {
+        backends.statusWatcher = std::make_unique<StatusWatcher>(*backends.window, s.transcript);
+        s.transcript = backends.statusWatcher.get();
     }
     setKeyboardFd(keyboardFd);
     backends.video = std::make_unique<ScreenshotVideo>(video);

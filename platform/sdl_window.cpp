@@ -24,6 +24,7 @@
 #include <system_error>
 #include <thread>
 
+#include "platform/click_keys.h"
 #include "platform/event_wait.h"
 #include "platform/window_paint.h"
 #include "screen/framebuffer.h"
@@ -182,6 +183,8 @@ struct SdlWindow::Impl {
     Clock::time_point nextPresentSlot{};
     bool closeSent = false;
     Framebuffer shown;
+    // Set by the game's thread: the status line asks for Enter alone.
+    std::atomic<bool> enterAsked{false};
 
     ~Impl() {
         stop();
@@ -569,6 +572,21 @@ struct SdlWindow::Impl {
                 writeKeys(bytes, pcBytesForKey(event.key.keysym.sym, bytes));
                 break;
             }
+            case SDL_MOUSEBUTTONDOWN: {
+                const MouseButton button =
+                    event.button.button == SDL_BUTTON_LEFT    ? MouseButton::Left
+                    : event.button.button == SDL_BUTTON_RIGHT ? MouseButton::Right
+                                                              : MouseButton::Other;
+                int width = 0;
+                int height = 0;
+                SDL_GetWindowSize(window, &width, &height);
+                const std::string keys = keysForClick(
+                    shown, pictureRectIn(width, height), event.button.x, event.button.y, button,
+                    enterAsked.load() ? EnterPrompt::Showing : EnterPrompt::Absent);
+                writeKeys(reinterpret_cast<const unsigned char*>(keys.data()),
+                          static_cast<int>(keys.size()));
+                break;
+            }
             case SDL_QUIT:
                 sendClose();
                 break;
@@ -669,6 +687,10 @@ bool SdlWindow::open(std::string& error, WindowPlace place) {
     lock.unlock();
     impl.thread.join();
     return false;
+}
+
+void SdlWindow::setEnterAsked(bool asked) {
+    impl_->enterAsked.store(asked);
 }
 
 int SdlWindow::keyboardFd() const {

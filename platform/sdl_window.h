@@ -23,6 +23,8 @@ class SdlWindow final : public VideoSurface, public SpeakerSurface {
     bool open(std::string& error, WindowPlace place = WindowPlace::Centre);
     // Read end of the pipe on which the window thread writes key bytes.
     int keyboardFd() const;
+    // Whether the status line asks for Enter alone, so that a click means it.
+    void setEnterAsked(bool asked);
 
     void begin() override;
     void present(const Framebuffer& frame) override;

@@ -53,6 +53,22 @@ int toldSize(const std::string& text, std::size_t at) {
 
 }  // namespace
 
+std::optional<std::string> statusTextOf(const std::string& event) {
+    int x = 0;
+    int y = 0;
+    int consumed = 0;
+    if (!startsWith(event, "status ")) return std::nullopt;
+    if (std::sscanf(event.c_str(), "status %d %d %n", &x, &y, &consumed) != 2) return std::nullopt;
+    return event.substr(static_cast<std::size_t>(consumed));
+}
+
+bool asksForEnter(const std::string& statusText) {
+    for (const char* endText : kEnterTexts) {
+        if (statusText == endText) return true;
+    }
+    return false;
+}
+
 Pace paceFrom(int paceMs) {
     return Pace{paceMs, paceMs / 4, paceMs};
 }
@@ -65,12 +81,8 @@ ComputerPlayer::ComputerPlayer(Level level, std::uint64_t seed, Pace pace)
 
 void ComputerPlayer::observe(const std::string& event, const TargetView& target) {
     // "status X Y TEXT" or "log COLOUR TEXT".
-    if (startsWith(event, "status ")) {
-        int x = 0;
-        int y = 0;
-        int consumed = 0;
-        if (std::sscanf(event.c_str(), "status %d %d %n", &x, &y, &consumed) != 2) return;
-        onStatus(event.substr(static_cast<std::size_t>(consumed)), target);
+    if (const std::optional<std::string> text = statusTextOf(event)) {
+        onStatus(*text, target);
     } else if (startsWith(event, "log ")) {
         int colour = 0;
         int consumed = 0;
@@ -124,12 +136,7 @@ void ComputerPlayer::onStatus(const std::string& text, const TargetView& target)
         act(keyString(kEnter), pace_.endTextMs);
         return;
     }
-    for (const char* endText : kEnterTexts) {
-        if (text == endText) {
-            act(keyString(kEnter), pace_.endTextMs);
-            return;
-        }
-    }
+    if (asksForEnter(text)) act(keyString(kEnter), pace_.endTextMs);
 }
 
 void ComputerPlayer::onLog(int colour, const std::string& text) {

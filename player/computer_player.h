@@ -32,6 +32,13 @@ struct Pace {
 // quarter of it.
 Pace paceFrom(int paceMs);
 
+// The text of a transcript's status line ("status X Y TEXT"), if it is one.
+std::optional<std::string> statusTextOf(const std::string& event);
+
+// Whether a status text (as the transcript writes it) waits for Enter alone:
+// the end, give-up and lost-link texts.
+bool asksForEnter(const std::string& statusText);
+
 // Keys to type, after a wait.
 struct KeyAction {
     std::string keys;
