@@ -39,7 +39,6 @@ constexpr Uint32 kIdleWaitMs = 1000;
 
 constexpr int kWantedSampleRateHz = 44100;
 constexpr Uint16 kAudioBufferSamples = 512;  // about 12 ms: short tones keep their length
-constexpr Sint16 kToneAmplitude = 3000;      // a tenth of full scale
 
 // Commands carried by the registered user event, in event.user.code.
 enum class WindowCommand : Sint32 { NewPicture, Begin, Stop };
@@ -156,6 +155,8 @@ struct SdlWindow::Impl {
     int keyReadFd = -1;
     int keyWriteFd = -1;  // the window thread's after open(); it closes it on leaving
     std::atomic<int> toneHz{0};
+    // Turned over by F2 on the window thread, read by the audio callback.
+    std::atomic<Sound> sound{Sound::On};
     std::atomic<bool> stopRequested{false};
 
     // The window thread's alone.
@@ -369,24 +370,10 @@ struct SdlWindow::Impl {
 
     static void SDLCALL fillAudio(void* userdata, Uint8* stream, int lengthBytes) {
         auto* self = static_cast<Impl*>(userdata);
-        auto* samples = reinterpret_cast<Sint16*>(stream);
-        const int count = lengthBytes / static_cast<int>(sizeof(Sint16));
-        const int hz = self->toneHz.load(std::memory_order_relaxed);
-        // Above half the sample rate a square wave would only alias into
-        // some other, wrong pitch.
-        if (hz <= 0 || hz >= self->audioRateHz / 2) {
-            std::memset(stream, 0, static_cast<std::size_t>(lengthBytes));
-            self->audioPhase = 0.0;
-            return;
-        }
-        const double step = static_cast<double>(hz) / self->audioRateHz;
-        double phase = self->audioPhase;
-        for (int i = 0; i < count; ++i) {
-            samples[i] = phase < 0.5 ? kToneAmplitude : static_cast<Sint16>(-kToneAmplitude);
-            phase += step;
-            if (phase >= 1.0) phase -= 1.0;
-        }
-        self->audioPhase = phase;
+        fillSquareWave(reinterpret_cast<std::int16_t*>(stream),
+                       lengthBytes / static_cast<int>(sizeof(std::int16_t)),
+                       self->toneHz.load(std::memory_order_relaxed), self->audioRateHz,
+                       self->sound.load(std::memory_order_relaxed), self->audioPhase);
     }
 
     void tearDown() {
@@ -565,8 +552,26 @@ struct SdlWindow::Impl {
             }
             case SDL_KEYDOWN: {
                 // A held key repeats as presses of its own, as on the PC.
-                unsigned char bytes[2];
-                writeKeys(bytes, pcBytesForKey(event.key.keysym.sym, bytes));
+                const KeyPressKind kind =
+                    event.key.repeat != 0 ? KeyPressKind::Repeat : KeyPressKind::First;
+                switch (routeForKey(event.key.keysym.sym, event.key.keysym.mod, kind)) {
+                    case KeyRoute::Game: {
+                        unsigned char bytes[2];
+                        writeKeys(bytes, pcBytesForKey(event.key.keysym.sym, bytes));
+                        break;
+                    }
+                    case KeyRoute::FullScreen:
+                        toggleFullScreen();
+                        // No size change follows when the window already
+                        // filled the display, yet its frame has gone or come.
+                        repaint = true;
+                        break;
+                    case KeyRoute::Sound:
+                        toggleSound();
+                        break;
+                    case KeyRoute::Nowhere:
+                        break;
+                }
                 break;
             }
             case SDL_QUIT:
@@ -604,6 +609,20 @@ struct SdlWindow::Impl {
         }
     }
 
+    // The window's own flags, not a copy, say which way to go: the desktop
+    // may have taken the window out of full screen itself.
+    void toggleFullScreen() {
+        const Uint32 flags = SDL_GetWindowFlags(window);
+        const bool fullScreen =
+            (flags & SDL_WINDOW_FULLSCREEN_DESKTOP) == SDL_WINDOW_FULLSCREEN_DESKTOP;
+        SDL_SetWindowFullscreen(window, fullScreen ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP);
+    }
+
+    void toggleSound() {
+        const Sound was = sound.load();
+        sound.store(was == Sound::On ? Sound::Muted : Sound::On);
+    }
+
     // Closing the window asks the run to end; the window itself stays
     // until the game ends graphics mode.
     void sendClose() {
@@ -628,9 +647,10 @@ SdlWindow::SdlWindow() : impl_(std::make_unique<Impl>()) {}
 
 SdlWindow::~SdlWindow() = default;
 
-bool SdlWindow::open(std::string& error, WindowPlace place) {
+bool SdlWindow::open(std::string& error, WindowPlace place, Sound sound) {
     Impl& impl = *impl_;
     impl.place = place;
+    impl.sound.store(sound);
     {
         std::lock_guard lock(impl.mutex);
         if (impl.opened) {
