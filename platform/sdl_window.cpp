@@ -45,9 +45,10 @@ enum class WindowCommand : Sint32 { NewPicture, Begin, Stop };
 
 enum class OpenState { Starting, Ready, Failed };
 
-// How pictures reach the window: through a renderer that draws on a GPU,
-// or, where pixels are pushed by the CPU anyway, straight into the
-// window's own pixels, where only the changed parts need to be sent.
+// How pictures reach the window: straight into the window's own pixels,
+// where only the changed parts need to be sent, or through a renderer when
+// one is asked for by name or the window's pixels are of a kind not
+// painted here.
 enum class PaintPath { Renderer, WindowSurface };
 
 enum class PaintWhat { Changes, Everything };
@@ -248,6 +249,9 @@ struct SdlWindow::Impl {
         // Presents are spaced by this thread; vsync would only add a frame
         // of delay between a key and its picture.
         SDL_SetHint(SDL_HINT_RENDER_VSYNC, "0");
+        // Else SDL would back the window's pixels with an OpenGL renderer of
+        // its own.
+        SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
         if (SDL_Init(SDL_INIT_VIDEO) != 0) {
             error = sdlFailure("cannot open a window");
             SDL_Quit();
@@ -279,20 +283,16 @@ struct SdlWindow::Impl {
             tearDown();
             return false;
         }
-        renderer = SDL_CreateRenderer(window, -1, SDL_RENDERER_ACCELERATED);
-        if (renderer != nullptr && rastersOnTheCpu()) {
-            // An OpenGL that rasterises in software (Mesa's llvmpipe, as on a
-            // virtual display or a machine without a GPU driver) spends some
-            // 6 ms of CPU in a dozen threads on every 640x480 picture;
-            // painting the window's shared-memory image directly, and only
-            // where the picture changed, a small part of that.
-            SDL_DestroyRenderer(renderer);
-            renderer = nullptr;
+        // Only a renderer named in SDL_RENDER_DRIVER is made, and only then
+        // is OpenGL loaded: finding out whether a GPU is there would cost
+        // its libraries (some 80 MB resident) and a fifth of a second
+        // before the window shows, all to learn on a display without one
+        // that its OpenGL rasterises on the CPU, at a third of a core
+        // while the stars move. The window's own pixels need neither.
+        if (SDL_GetHint(SDL_HINT_RENDER_DRIVER) != nullptr) {
+            renderer = SDL_CreateRenderer(window, -1, 0);
         }
         if (renderer == nullptr) {
-            // Without this SDL would back the window's pixels with a
-            // renderer of its own again.
-            SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
             if (paintableDirectly(SDL_GetWindowSurface(window))) {
                 paintPath = PaintPath::WindowSurface;
             } else {
@@ -308,24 +308,6 @@ struct SdlWindow::Impl {
         SDL_StartTextInput();
         openAudio();
         return true;
-    }
-
-    // Whether the renderer just made is an OpenGL one whose driver draws on
-    // the CPU. Its context is current on this thread.
-    bool rastersOnTheCpu() {
-        SDL_RendererInfo info;
-        if (SDL_GetRendererInfo(renderer, &info) != 0 || info.name == nullptr) return false;
-        if (std::strncmp(info.name, "opengl", 6) != 0) return false;
-        constexpr unsigned kGlRenderer = 0x1F01;
-        using GetString = const unsigned char*(SDLCALL*)(unsigned);
-        const auto getString = reinterpret_cast<GetString>(SDL_GL_GetProcAddress("glGetString"));
-        if (getString == nullptr) return false;
-        const auto* name = reinterpret_cast<const char*>(getString(kGlRenderer));
-        if (name == nullptr) return false;
-        for (const char* software : {"llvmpipe", "softpipe", "Software Rasterizer", "SWR"}) {
-            if (std::strstr(name, software) != nullptr) return true;
-        }
-        return false;
     }
 
     bool makeTexture() {
