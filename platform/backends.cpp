@@ -268,7 +268,7 @@ bool startPlatform(const Settings& settings, std::string& error) {
     s.speaker = &backends.silentSpeaker;
     if (settings.video == VideoMode::Window) {
         backends.window = std::make_unique<SdlWindow>();
-        if (!backends.window->open(cause, settings.windowPlace)) {
+        if (!backends.window->open(cause, settings.windowPlace, settings.sound)) {
             error = cause + " (SALVO_VIDEO=headless runs without a window)";
             return false;
         }

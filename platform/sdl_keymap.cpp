@@ -1,7 +1,8 @@
 // How SDL keyboard events become the bytes a PC keyboard would give: the
 // character keys arrive as text input and go through code page 860, the
 // keys without a character arrive as key-down events and go through one
-// table to a control byte or to 0 and the PC scan code.
+// table to a control byte or to 0 and the PC scan code. A few keys act on
+// the window instead and are no key of the game's.
 
 #include <SDL_keycode.h>
 
@@ -23,6 +24,7 @@ struct KeyBytes {
 
 // Keys that produce a character are absent on purpose: their character
 // comes as text input, and listing them here would deliver each press twice.
+// So are F2 and F11, which the window keeps for itself (routeForKey).
 constexpr std::array kKeyTable{
     KeyBytes{SDLK_RETURN, kEnter, 0},
     KeyBytes{SDLK_KP_ENTER, kEnter, 0},
@@ -42,7 +44,6 @@ constexpr std::array kKeyTable{
     KeyBytes{SDLK_PAGEDOWN, 0, 81},
 
     KeyBytes{SDLK_F1, 0, 59},
-    KeyBytes{SDLK_F2, 0, 60},
     KeyBytes{SDLK_F3, 0, 61},
     KeyBytes{SDLK_F4, 0, 62},
     KeyBytes{SDLK_F5, 0, 63},
@@ -51,7 +52,6 @@ constexpr std::array kKeyTable{
     KeyBytes{SDLK_F8, 0, 66},
     KeyBytes{SDLK_F9, 0, 67},
     KeyBytes{SDLK_F10, 0, 68},
-    KeyBytes{SDLK_F11, 0, 133},
     KeyBytes{SDLK_F12, 0, 134},
 };
 
@@ -104,6 +104,19 @@ unsigned decodeUtf8(const unsigned char* text, std::size_t& at) {
 }
 
 }  // namespace
+
+KeyRoute routeForKey(int sdlKeycode, unsigned sdlModifiers, KeyPressKind kind) {
+    KeyRoute route = KeyRoute::Game;
+    const bool enter = sdlKeycode == SDLK_RETURN || sdlKeycode == SDLK_KP_ENTER;
+    if (sdlKeycode == SDLK_F11 || (enter && (sdlModifiers & KMOD_ALT) != 0)) {
+        route = KeyRoute::FullScreen;
+    } else if (sdlKeycode == SDLK_F2) {
+        route = KeyRoute::Sound;
+    }
+    // Toggling on every repeat of a held key would flicker between the two.
+    if (route != KeyRoute::Game && kind == KeyPressKind::Repeat) return KeyRoute::Nowhere;
+    return route;
+}
 
 int pcBytesForKey(int sdlKeycode, unsigned char out[2]) {
     for (const KeyBytes& entry : kKeyTable) {

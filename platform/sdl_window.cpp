@@ -40,16 +40,16 @@ constexpr Uint32 kIdleWaitMs = 1000;
 
 constexpr int kWantedSampleRateHz = 44100;
 constexpr Uint16 kAudioBufferSamples = 512;  // about 12 ms: short tones keep their length
-constexpr Sint16 kToneAmplitude = 3000;      // a tenth of full scale
 
 // Commands carried by the registered user event, in event.user.code.
 enum class WindowCommand : Sint32 { NewPicture, Begin, Stop };
 
 enum class OpenState { Starting, Ready, Failed };
 
-// How pictures reach the window: through a renderer that draws on a GPU,
-// or, where pixels are pushed by the CPU anyway, straight into the
-// window's own pixels, where only the changed parts need to be sent.
+// How pictures reach the window: straight into the window's own pixels,
+// where only the changed parts need to be sent, or through a renderer when
+// one is asked for by name or the window's pixels are of a kind not
+// painted here.
 enum class PaintPath { Renderer, WindowSurface };
 
 enum class PaintWhat { Changes, Everything };
@@ -157,6 +157,8 @@ struct SdlWindow::Impl {
     int keyReadFd = -1;
     int keyWriteFd = -1;  // the window thread's after open(); it closes it on leaving
     std::atomic<int> toneHz{0};
+    // Turned over by F2 on the window thread, read by the audio callback.
+    std::atomic<Sound> sound{Sound::On};
     std::atomic<bool> stopRequested{false};
 
     // The window thread's alone.
@@ -250,6 +252,9 @@ struct SdlWindow::Impl {
         // Presents are spaced by this thread; vsync would only add a frame
         // of delay between a key and its picture.
         SDL_SetHint(SDL_HINT_RENDER_VSYNC, "0");
+        // Else SDL would back the window's pixels with an OpenGL renderer of
+        // its own.
+        SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
         if (SDL_Init(SDL_INIT_VIDEO) != 0) {
             error = sdlFailure("cannot open a window");
             SDL_Quit();
@@ -281,20 +286,16 @@ struct SdlWindow::Impl {
             tearDown();
             return false;
         }
-        renderer = SDL_CreateRenderer(window, -1, SDL_RENDERER_ACCELERATED);
-        if (renderer != nullptr && rastersOnTheCpu()) {
-            // An OpenGL that rasterises in software (Mesa's llvmpipe, as on a
-            // virtual display or a machine without a GPU driver) spends some
-            // 6 ms of CPU in a dozen threads on every 640x480 picture;
-            // painting the window's shared-memory image directly, and only
-            // where the picture changed, a small part of that.
-            SDL_DestroyRenderer(renderer);
-            renderer = nullptr;
+        // Only a renderer named in SDL_RENDER_DRIVER is made, and only then
+        // is OpenGL loaded: finding out whether a GPU is there would cost
+        // its libraries (some 80 MB resident) and a fifth of a second
+        // before the window shows, all to learn on a display without one
+        // that its OpenGL rasterises on the CPU, at a third of a core
+        // while the stars move. The window's own pixels need neither.
+        if (SDL_GetHint(SDL_HINT_RENDER_DRIVER) != nullptr) {
+            renderer = SDL_CreateRenderer(window, -1, 0);
         }
         if (renderer == nullptr) {
-            // Without this SDL would back the window's pixels with a
-            // renderer of its own again.
-            SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
             if (paintableDirectly(SDL_GetWindowSurface(window))) {
                 paintPath = PaintPath::WindowSurface;
             } else {
@@ -310,24 +311,6 @@ struct SdlWindow::Impl {
         SDL_StartTextInput();
         openAudio();
         return true;
-    }
-
-    // Whether the renderer just made is an OpenGL one whose driver draws on
-    // the CPU. Its context is current on this thread.
-    bool rastersOnTheCpu() {
-        SDL_RendererInfo info;
-        if (SDL_GetRendererInfo(renderer, &info) != 0 || info.name == nullptr) return false;
-        if (std::strncmp(info.name, "opengl", 6) != 0) return false;
-        constexpr unsigned kGlRenderer = 0x1F01;
-        using GetString = const unsigned char*(SDLCALL*)(unsigned);
-        const auto getString = reinterpret_cast<GetString>(SDL_GL_GetProcAddress("glGetString"));
-        if (getString == nullptr) return false;
-        const auto* name = reinterpret_cast<const char*>(getString(kGlRenderer));
-        if (name == nullptr) return false;
-        for (const char* software : {"llvmpipe", "softpipe", "Software Rasterizer", "SWR"}) {
-            if (std::strstr(name, software) != nullptr) return true;
-        }
-        return false;
     }
 
     bool makeTexture() {
@@ -372,24 +355,10 @@ struct SdlWindow::Impl {
 
     static void SDLCALL fillAudio(void* userdata, Uint8* stream, int lengthBytes) {
         auto* self = static_cast<Impl*>(userdata);
-        auto* samples = reinterpret_cast<Sint16*>(stream);
-        const int count = lengthBytes / static_cast<int>(sizeof(Sint16));
-        const int hz = self->toneHz.load(std::memory_order_relaxed);
-        // Above half the sample rate a square wave would only alias into
-        // some other, wrong pitch.
-        if (hz <= 0 || hz >= self->audioRateHz / 2) {
-            std::memset(stream, 0, static_cast<std::size_t>(lengthBytes));
-            self->audioPhase = 0.0;
-            return;
-        }
-        const double step = static_cast<double>(hz) / self->audioRateHz;
-        double phase = self->audioPhase;
-        for (int i = 0; i < count; ++i) {
-            samples[i] = phase < 0.5 ? kToneAmplitude : static_cast<Sint16>(-kToneAmplitude);
-            phase += step;
-            if (phase >= 1.0) phase -= 1.0;
-        }
-        self->audioPhase = phase;
+        fillSquareWave(reinterpret_cast<std::int16_t*>(stream),
+                       lengthBytes / static_cast<int>(sizeof(std::int16_t)),
+                       self->toneHz.load(std::memory_order_relaxed), self->audioRateHz,
+                       self->sound.load(std::memory_order_relaxed), self->audioPhase);
     }
 
     void tearDown() {
@@ -568,8 +537,26 @@ struct SdlWindow::Impl {
             }
             case SDL_KEYDOWN: {
                 // A held key repeats as presses of its own, as on the PC.
-                unsigned char bytes[2];
-                writeKeys(bytes, pcBytesForKey(event.key.keysym.sym, bytes));
+                const KeyPressKind kind =
+                    event.key.repeat != 0 ? KeyPressKind::Repeat : KeyPressKind::First;
+                switch (routeForKey(event.key.keysym.sym, event.key.keysym.mod, kind)) {
+                    case KeyRoute::Game: {
+                        unsigned char bytes[2];
+                        writeKeys(bytes, pcBytesForKey(event.key.keysym.sym, bytes));
+                        break;
+                    }
+                    case KeyRoute::FullScreen:
+                        toggleFullScreen();
+                        // No size change follows when the window already
+                        // filled the display, yet its frame has gone or come.
+                        repaint = true;
+                        break;
+                    case KeyRoute::Sound:
+                        toggleSound();
+                        break;
+                    case KeyRoute::Nowhere:
+                        break;
+                }
                 break;
             }
             case SDL_MOUSEBUTTONDOWN: {
@@ -622,6 +609,20 @@ struct SdlWindow::Impl {
         }
     }
 
+    // The window's own flags, not a copy, say which way to go: the desktop
+    // may have taken the window out of full screen itself.
+    void toggleFullScreen() {
+        const Uint32 flags = SDL_GetWindowFlags(window);
+        const bool fullScreen =
+            (flags & SDL_WINDOW_FULLSCREEN_DESKTOP) == SDL_WINDOW_FULLSCREEN_DESKTOP;
+        SDL_SetWindowFullscreen(window, fullScreen ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP);
+    }
+
+    void toggleSound() {
+        const Sound was = sound.load();
+        sound.store(was == Sound::On ? Sound::Muted : Sound::On);
+    }
+
     // Closing the window asks the run to end; the window itself stays
     // until the game ends graphics mode.
     void sendClose() {
@@ -646,9 +647,10 @@ SdlWindow::SdlWindow() : impl_(std::make_unique<Impl>()) {}
 
 SdlWindow::~SdlWindow() = default;
 
-bool SdlWindow::open(std::string& error, WindowPlace place) {
+bool SdlWindow::open(std::string& error, WindowPlace place, Sound sound) {
     Impl& impl = *impl_;
     impl.place = place;
+    impl.sound.store(sound);
     {
         std::lock_guard lock(impl.mutex);
         if (impl.opened) {

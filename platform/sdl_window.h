@@ -6,6 +6,7 @@
 #include <memory>
 #include <string>
 
+#include "platform/square_wave.h"
 #include "platform/window_paint.h"
 #include "screen/surfaces.h"
 
@@ -20,7 +21,7 @@ class SdlWindow final : public VideoSurface, public SpeakerSurface {
 
     // Starts the window thread and makes the window. On failure returns
     // false with the cause in `error`.
-    bool open(std::string& error, WindowPlace place = WindowPlace::Centre);
+    bool open(std::string& error, WindowPlace place = WindowPlace::Centre, Sound sound = Sound::On);
     // Read end of the pipe on which the window thread writes key bytes.
     int keyboardFd() const;
     // Whether the status line asks for Enter alone, so that a click means it.
@@ -37,6 +38,13 @@ class SdlWindow final : public VideoSurface, public SpeakerSurface {
     struct Impl;
     std::unique_ptr<Impl> impl_;
 };
+
+// Where one SDL key-down goes: to the game, or to the window itself. The
+// window's own keys never reach the game, and holding one down acts once.
+enum class KeyRoute { Game, FullScreen, Sound, Nowhere };
+// A key held down repeats its press.
+enum class KeyPressKind { First, Repeat };
+KeyRoute routeForKey(int sdlKeycode, unsigned sdlModifiers, KeyPressKind kind);
 
 // PC key bytes for one SDL key press that has no character: 0 and the scan
 // code, or a single control byte. Returns the number of bytes (0: the key

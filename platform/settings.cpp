@@ -230,6 +230,16 @@ bool readSettings(EnvironmentLookup lookup, Settings& settings, std::string& err
         return false;
     }
 
+    const std::string sound = valueOf(lookup, "SALVO_SOUND");
+    if (sound.empty() || sound == "on") {
+        settings.sound = Sound::On;
+    } else if (sound == "off") {
+        settings.sound = Sound::Muted;
+    } else {
+        error = settingFault("SALVO_SOUND", sound, "must be 'on' or 'off'");
+        return false;
+    }
+
     settings.screenshotPath = valueOf(lookup, "SALVO_SCREENSHOT");
     settings.transcriptPath = valueOf(lookup, "SALVO_TRANSCRIPT");
     return readPlayer(lookup, settings, error);

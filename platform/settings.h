@@ -7,6 +7,7 @@
 #include <optional>
 #include <string>
 
+#include "platform/square_wave.h"
 #include "platform/tcp_line.h"
 #include "platform/window_paint.h"
 
@@ -38,6 +39,7 @@ struct Settings {
     int inheritedFd = -1;                         // for PortKind::Inherited
     VideoMode video = VideoMode::Window;
     WindowPlace windowPlace = WindowPlace::Centre;
+    Sound sound = Sound::On;     // the window's at start; F2 turns it over
     std::string screenshotPath;  // empty: none
     std::string transcriptPath;  // empty: none
     PlayerKind player = PlayerKind::Person;

@@ -51,11 +51,66 @@ INSTANTIATE_TEST_SUITE_P(
         KeyCase{"End", SDLK_END, {0, 79}}, KeyCase{"PageUp", SDLK_PAGEUP, {0, 73}},
         KeyCase{"PageDown", SDLK_PAGEDOWN, {0, 81}}, KeyCase{"F1", SDLK_F1, {0, 59}},
         KeyCase{"F5", SDLK_F5, {0, 63}}, KeyCase{"F10", SDLK_F10, {0, 68}},
-        KeyCase{"F11", SDLK_F11, {0, 133}}, KeyCase{"F12", SDLK_F12, {0, 134}},
+        KeyCase{"F3", SDLK_F3, {0, 61}}, KeyCase{"F12", SDLK_F12, {0, 134}},
+        // The window keeps these for itself.
+        KeyCase{"F2IsTheWindows", SDLK_F2, {}}, KeyCase{"F11IsTheWindows", SDLK_F11, {}},
         // These come as text input; a key-down byte would repeat them.
         KeyCase{"LetterComesAsText", SDLK_a, {}}, KeyCase{"DigitComesAsText", SDLK_7, {}},
         KeyCase{"SpaceComesAsText", SDLK_SPACE, {}},
         KeyCase{"KeypadDigitComesAsText", SDLK_KP_8, {}}, KeyCase{"ShiftIsNoKey", SDLK_LSHIFT, {}}),
+    CaseName{});
+
+// --- which key presses act on the window ---
+
+struct RouteCase {
+    const char* name;
+    SDL_Keycode key;
+    unsigned modifiers;
+    platform::KeyPressKind kind;
+    platform::KeyRoute expected;
+};
+
+class SdlKeymapRoute : public testing::TestWithParam<RouteCase> {};
+
+TEST_P(SdlKeymapRoute, GoesWhereItBelongs) {
+    const RouteCase& c = GetParam();
+    EXPECT_EQ(platform::routeForKey(c.key, c.modifiers, c.kind), c.expected);
+}
+
+constexpr auto kFirst = platform::KeyPressKind::First;
+constexpr auto kRepeat = platform::KeyPressKind::Repeat;
+constexpr auto kGame = platform::KeyRoute::Game;
+constexpr auto kFullScreen = platform::KeyRoute::FullScreen;
+constexpr auto kSound = platform::KeyRoute::Sound;
+constexpr auto kNowhere = platform::KeyRoute::Nowhere;
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, SdlKeymapRoute,
+    testing::Values(RouteCase{"F11", SDLK_F11, KMOD_NONE, kFirst, kFullScreen},
+                    RouteCase{"F11WithShift", SDLK_F11, KMOD_LSHIFT, kFirst, kFullScreen},
+                    RouteCase{"AltEnter", SDLK_RETURN, KMOD_LALT, kFirst, kFullScreen},
+                    RouteCase{"RightAltEnter", SDLK_RETURN, KMOD_RALT, kFirst, kFullScreen},
+                    RouteCase{"AltKeypadEnter", SDLK_KP_ENTER, KMOD_LALT, kFirst, kFullScreen},
+                    RouteCase{"AltEnterWithNumLock", SDLK_RETURN, KMOD_LALT | KMOD_NUM, kFirst,
+                              kFullScreen},
+                    RouteCase{"F2", SDLK_F2, KMOD_NONE, kFirst, kSound},
+                    RouteCase{"F2WithCtrl", SDLK_F2, KMOD_LCTRL, kFirst, kSound},
+                    // Holding a window key down acts once, and its repeats reach nobody.
+                    RouteCase{"F11Held", SDLK_F11, KMOD_NONE, kRepeat, kNowhere},
+                    RouteCase{"AltEnterHeld", SDLK_RETURN, KMOD_LALT, kRepeat, kNowhere},
+                    RouteCase{"F2Held", SDLK_F2, KMOD_NONE, kRepeat, kNowhere},
+                    RouteCase{"Enter", SDLK_RETURN, KMOD_NONE, kFirst, kGame},
+                    RouteCase{"EnterHeld", SDLK_RETURN, KMOD_NONE, kRepeat, kGame},
+                    RouteCase{"ShiftEnter", SDLK_RETURN, KMOD_LSHIFT, kFirst, kGame},
+                    RouteCase{"CtrlEnter", SDLK_RETURN, KMOD_LCTRL, kFirst, kGame},
+                    RouteCase{"KeypadEnter", SDLK_KP_ENTER, KMOD_NUM, kFirst, kGame},
+                    RouteCase{"AltAlone", SDLK_LALT, KMOD_LALT, kFirst, kGame},
+                    RouteCase{"AltArrow", SDLK_UP, KMOD_LALT, kFirst, kGame},
+                    RouteCase{"F1", SDLK_F1, KMOD_NONE, kFirst, kGame},
+                    RouteCase{"F10", SDLK_F10, KMOD_NONE, kFirst, kGame},
+                    RouteCase{"F12", SDLK_F12, KMOD_NONE, kFirst, kGame},
+                    RouteCase{"Escape", SDLK_ESCAPE, KMOD_NONE, kFirst, kGame},
+                    RouteCase{"Letter", SDLK_f, KMOD_NONE, kFirst, kGame}),
     CaseName{});
 
 // --- characters: Unicode to code page 860 ---
@@ -206,12 +261,13 @@ Bytes readUntilClosed(int fd) {
     }
 }
 
-void pushKeyDown(SDL_Keycode key, Uint8 repeat) {
+void pushKeyDown(SDL_Keycode key, Uint8 repeat, Uint16 modifiers = KMOD_NONE) {
     SDL_Event event{};
     event.type = SDL_KEYDOWN;
     event.key.state = SDL_PRESSED;
     event.key.repeat = repeat;
     event.key.keysym.sym = key;
+    event.key.keysym.mod = modifiers;
     ASSERT_EQ(SDL_PushEvent(&event), 1) << SDL_GetError();
 }
 
@@ -259,6 +315,36 @@ TEST_F(SdlKeymapWindow, DeliversEachPressOnceThenClosesTheKeyPipe) {
     window.present(frame_);
     window.tone(880);
     window.end(frame_);
+}
+
+TEST_F(SdlKeymapWindow, KeepsItsOwnKeysFromTheGame) {
+    platform::SdlWindow window;
+    std::string error;
+    if (!window.open(error, platform::WindowPlace::Centre, platform::Sound::Muted)) {
+        GTEST_SKIP() << "SDL cannot start here: " << error;
+    }
+    window.begin();
+    window.present(frame_);
+
+    // Full screen on and off, twice over, with a picture shown between.
+    pushKeyDown(SDLK_F11, 0);
+    pushKeyDown(SDLK_F11, 1);
+    pushKeyDown(SDLK_LEFT, 0);
+    ++frame_.generation;
+    window.present(frame_);
+    pushKeyDown(SDLK_RETURN, 0, KMOD_LALT);
+    pushKeyDown(SDLK_KP_ENTER, 0, KMOD_RALT);
+    pushKeyDown(SDLK_F11, 0);
+    // Sound on and off, and the tone the game asks for meanwhile.
+    pushKeyDown(SDLK_F2, 0);
+    window.tone(440);
+    pushKeyDown(SDLK_F2, 0);
+    pushKeyDown(SDLK_F2, 1);
+    window.silence();
+    pushKeyDown(SDLK_RETURN, 0);
+    window.end(frame_);
+
+    EXPECT_EQ(readUntilClosed(window.keyboardFd()), (Bytes{0, 75, 13}));
 }
 
 TEST_F(SdlKeymapWindow, DestructorStopsAWindowNeverEnded) {

@@ -234,7 +234,11 @@ INSTANTIATE_TEST_SUITE_P(
                       BadCase{"SeedExponent", "SALVO_SEED", "1e3"},
                       BadCase{"SeedTooLarge", "SALVO_SEED", "18446744073709551616"},
                       BadCase{"WindowSide", "SALVO_WINDOW", "top"},
-                      BadCase{"WindowCaseSensitive", "SALVO_WINDOW", "Left"}),
+                      BadCase{"WindowCaseSensitive", "SALVO_WINDOW", "Left"},
+                      BadCase{"SoundWord", "SALVO_SOUND", "mute"},
+                      BadCase{"SoundNumber", "SALVO_SOUND", "0"},
+                      BadCase{"SoundCaseSensitive", "SALVO_SOUND", "Off"},
+                      BadCase{"SoundWithSpace", "SALVO_SOUND", "on "}),
     CaseName{});
 
 // A value as long as the environment allows, made of a start and a filler.
@@ -287,6 +291,7 @@ INSTANTIATE_TEST_SUITE_P(
                       LongCase{"PortNumber", "SALVO_PORT", {"n", "tcp:localhost:", '9', 10000}},
                       LongCase{"ListenPort", "SALVO_PORT", {"l", "tcp-listen:", 'x', 10000}},
                       LongCase{"Video", "SALVO_VIDEO", {"v", "window", 'w', 10000}},
+                      LongCase{"Sound", "SALVO_SOUND", {"o", "off", 'f', 10000}},
                       LongCase{"ComputerLevel", "SALVO_PORT", {"c", "computer:", '1', 10000}},
                       LongCase{"InheritedFd", "SALVO_PORT", {"i", "inherited:", '7', 10000}},
                       LongCase{"Player", "SALVO_PLAYER", {"p", "computer:", '2', 10000}},
@@ -359,6 +364,28 @@ INSTANTIATE_TEST_SUITE_P(
                       WindowCase{"Left", "left", platform::WindowPlace::LeftHalf},
                       WindowCase{"Right", "right", platform::WindowPlace::RightHalf}),
     CaseName{});
+
+struct SoundCase {
+    const char* name;
+    const char* value;
+    platform::Sound sound;
+};
+
+class SoundSetting : public ::testing::TestWithParam<SoundCase> {};
+
+TEST_P(SoundSetting, IsRead) {
+    environment = {{"SALVO_SOUND", GetParam().value}};
+    Settings settings;
+    std::string error;
+    ASSERT_TRUE(platform::readSettings(lookup, settings, error)) << error;
+    EXPECT_EQ(settings.sound, GetParam().sound);
+}
+
+INSTANTIATE_TEST_SUITE_P(Values, SoundSetting,
+                         ::testing::Values(SoundCase{"UnsetIsOn", "", platform::Sound::On},
+                                           SoundCase{"On", "on", platform::Sound::On},
+                                           SoundCase{"Off", "off", platform::Sound::Muted}),
+                         CaseName{});
 
 TEST(Settings, VideoAndFilesAreRead) {
     environment = {{"SALVO_PORT", "tcp:h:1"},
