@@ -145,4 +145,28 @@ ScreenshotFault writeScreenshot(const Framebuffer& frame, const std::string& pat
     return ScreenshotFault::None;
 }
 
+bool writeRgbPng(const std::string& path, int width, int height,
+                 const std::vector<std::uint32_t>& pixels) {
+    if (width <= 0 || height <= 0 ||
+        pixels.size() != static_cast<std::size_t>(width) * static_cast<std::size_t>(height)) {
+        return false;
+    }
+    std::vector<png_byte> bytes;
+    bytes.reserve(pixels.size() * 3);
+    for (std::uint32_t colour : pixels) {
+        bytes.push_back(static_cast<png_byte>(colour >> 16));
+        bytes.push_back(static_cast<png_byte>(colour >> 8));
+        bytes.push_back(static_cast<png_byte>(colour));
+    }
+    png_image image{};
+    image.version = PNG_IMAGE_VERSION;
+    image.width = static_cast<png_uint_32>(width);
+    image.height = static_cast<png_uint_32>(height);
+    image.format = PNG_FORMAT_RGB;
+    const bool written =
+        png_image_write_to_file(&image, path.c_str(), 0, bytes.data(), 0, nullptr) != 0;
+    png_image_free(&image);
+    return written;
+}
+
 }  // namespace platform

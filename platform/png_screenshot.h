@@ -1,5 +1,7 @@
 #pragma once
+#include <cstdint>
 #include <string>
+#include <vector>
 
 #include "screen/framebuffer.h"
 
@@ -28,5 +30,10 @@ std::string screenshotAsidePath(const std::string& path);
 // replaced. On a fault, `cause` says what went wrong without naming `path`.
 ScreenshotFault writeScreenshot(const Framebuffer& frame, const std::string& path,
                                 const std::string& asidePath, std::string& cause);
+
+// Writes `pixels`, width * height colours as 0xRRGGBB row by row, as an
+// 8-bit RGB PNG at `path`, replacing what is there. False if it could not.
+bool writeRgbPng(const std::string& path, int width, int height,
+                 const std::vector<std::uint32_t>& pixels);
 
 }  // namespace platform

@@ -1,14 +1,29 @@
-# Sourced by ./play and ./test: makes sure the Debian packages the build
+# Sourced by ./play and ./test: makes sure the Debian packages a command
 # needs are installed, installing them when run as root.
+#
+#   salvo_install_missing play   what building and playing the game needs
+#   salvo_install_missing test   that and what the tests, the benchmarks,
+#                                the fuzz targets and the package check need
+#
+# Further arguments name packages that one script needs besides its list.
 
-salvo_packages=(cmake g++ make pkg-config libsdl2-dev libpng-dev googletest libgtest-dev
-                libgmock-dev libbenchmark-dev socat xvfb xauth python3 clang libclang-rt-14-dev
-                clang-format git)
+salvo_play_packages=(cmake g++ make pkg-config libsdl2-dev libpng-dev)
+salvo_test_packages=("${salvo_play_packages[@]}" googletest libgtest-dev libgmock-dev
+                     libbenchmark-dev socat xvfb xauth python3 clang libclang-rt-14-dev
+                     clang-format git dpkg-dev lintian appstream desktop-file-utils)
 
 salvo_install_missing() {
+    local wanted
+    case "${1:-}" in
+        play) wanted=("${salvo_play_packages[@]}") ;;
+        test) wanted=("${salvo_test_packages[@]}") ;;
+        *) echo "salvo_install_missing: play or test, not '${1:-}'" >&2; exit 2 ;;
+    esac
+    shift
+    wanted+=("$@")
     local missing=()
     local package
-    for package in "${salvo_packages[@]}" "$@"; do
+    for package in "${wanted[@]}"; do
         dpkg-query -W -f='${Status}' "$package" 2>/dev/null | grep -q "install ok installed" ||
             missing+=("$package")
     done
