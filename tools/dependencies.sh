@@ -3,7 +3,7 @@
 
 salvo_packages=(cmake g++ make pkg-config libsdl2-dev libpng-dev googletest libgtest-dev
                 libgmock-dev libbenchmark-dev socat xvfb xauth python3 clang libclang-rt-14-dev
-                clang-format git)
+                clang-format git desktop-file-utils)
 
 salvo_install_missing() {
     local missing=()
