@@ -33,7 +33,8 @@ Keys:
 
 Settings (environment variables; an empty value counts as unset):
   SALVO_PORT        the cable: a serial device (default /dev/ttyS0),
-                    tcp:HOST:PORT, tcp-listen:PORT, tcp-listen:HOST:PORT,
+                    tcp:HOST:PORT (connect), tcp-listen:HOST:PORT or
+                    tcp-listen:PORT (listen; HOST 127.0.0.1 unless given),
                     computer or computer:LEVEL (LEVEL 1, 2 or 3; default 3)
   SALVO_VIDEO       window (default) or headless (keys from standard input)
   SALVO_WINDOW      centre (default), left or right: where the window opens
