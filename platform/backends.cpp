@@ -14,8 +14,10 @@
 #include "platform/computer_keyboard.h"
 #include "platform/computer_opponent.h"
 #include "platform/event_wait.h"
+#include "platform/message_box.h"
 #include "platform/paired_line.h"
 #include "platform/png_screenshot.h"
+#include "platform/sdl_message_box.h"
 #include "platform/sdl_window.h"
 #include "platform/tcp_line.h"
 #include "platform/tty_line.h"
@@ -215,6 +217,10 @@ struct Installed {
     std::unique_ptr<ScreenshotVideo> video;
 };
 
+const char* environmentValue(const char* name) {
+    return std::getenv(name);
+}
+
 Installed& installed() {
     static Installed* backends = new Installed;  // never destroyed: exit paths use it last
     return *backends;
@@ -322,14 +328,14 @@ void reportRefusedStart(int status) {
 }
 
 void refuseStart(const char* program, const std::string& message) {
-    std::fprintf(stderr, "%s: %s\n", program, message.c_str());
+    tellRefusal(std::string(program) + ": " + message,
+                {stderr, standardErrorStream(), intendedVideoMode(environmentValue), sdlErrorBox});
     reportRefusedStart(1);
     std::exit(1);
 }
 
 bool startFromEnvironment(std::string& error) {
     Settings settings;
-    const auto environmentValue = [](const char* name) -> const char* { return std::getenv(name); };
     return openTranscript(std::getenv("SALVO_TRANSCRIPT"), error) &&
            readSettings(environmentValue, settings, error) && startPlatform(settings, error);
 }

@@ -24,7 +24,8 @@ bool startFromEnvironment(std::string& error);
 void reportRefusedStart(int status);
 
 // A start refused before the game began: "<program>: <message>" on standard
-// error, the transcript's exit line, and status 1.
+// error (and in an error box when a window was wanted and standard error is
+// not a terminal), the transcript's exit line, and status 1.
 [[noreturn]] void refuseStart(const char* program, const std::string& message);
 
 }  // namespace platform

@@ -2,9 +2,10 @@
 
 #include "game/lifecycle.h"
 #include "platform/backends.h"
+#include "platform/command_line.h"
 
-// The game takes no arguments; anything given is ignored.
-int main() {
+int main(int argc, char** argv) {
+    if (const auto status = platform::answerCommandLine(argc, argv)) return *status;
     std::string error;
     if (!platform::startFromEnvironment(error)) platform::refuseStart("salvo", error);
     runGame();

@@ -148,6 +148,17 @@ std::string shortened(const std::string& value) {
     return value.substr(0, cut) + "...";
 }
 
+bool parseVideoMode(const std::string& value, VideoMode& mode) {
+    if (value.empty() || value == "window") {
+        mode = VideoMode::Window;
+    } else if (value == "headless") {
+        mode = VideoMode::Headless;
+    } else {
+        return false;
+    }
+    return true;
+}
+
 // The settings of a computer player: who plays, at what pace, from what seed.
 bool readPlayer(EnvironmentLookup lookup, Settings& settings, std::string& error) {
     const std::string player = valueOf(lookup, "SALVO_PLAYER");
@@ -193,6 +204,11 @@ bool readPlayer(EnvironmentLookup lookup, Settings& settings, std::string& error
 
 }  // namespace
 
+VideoMode intendedVideoMode(EnvironmentLookup lookup) {
+    VideoMode mode = VideoMode::Headless;
+    return parseVideoMode(valueOf(lookup, "SALVO_VIDEO"), mode) ? mode : VideoMode::Headless;
+}
+
 std::string settingFault(const char* name, const std::string& value, const std::string& fault) {
     return std::string(name) + "=" + shortened(value) + ": " + fault;
 }
@@ -208,12 +224,8 @@ bool readSettings(EnvironmentLookup lookup, Settings& settings, std::string& err
         return false;
     }
 
-    std::string video = valueOf(lookup, "SALVO_VIDEO");
-    if (video.empty() || video == "window") {
-        settings.video = VideoMode::Window;
-    } else if (video == "headless") {
-        settings.video = VideoMode::Headless;
-    } else {
+    const std::string video = valueOf(lookup, "SALVO_VIDEO");
+    if (!parseVideoMode(video, settings.video)) {
         error = settingFault("SALVO_VIDEO", video, "must be 'window' or 'headless'");
         return false;
     }

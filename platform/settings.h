@@ -57,6 +57,10 @@ using EnvironmentLookup = const char* (*)(const char* name);
 // names the variable and the fault.
 bool readSettings(EnvironmentLookup lookup, Settings& settings, std::string& error);
 
+// The video SALVO_VIDEO asks for even when other settings are refused: a
+// malformed value asks for none, so it counts as headless.
+VideoMode intendedVideoMode(EnvironmentLookup lookup);
+
 // How every refusal of a setting reads: "NAME=value: fault". A value can be
 // as long as the environment allows, so it is cut to a readable length; the
 // fault should not quote it again.

@@ -405,4 +405,29 @@ TEST(Settings, VideoAndFilesAreRead) {
     EXPECT_TRUE(settings.screenshotPath.empty());
 }
 
+struct IntendedVideoCase {
+    const char* name;
+    std::optional<const char*> value;  // none: unset
+    VideoMode video;
+};
+
+class IntendedVideo : public ::testing::TestWithParam<IntendedVideoCase> {};
+
+TEST_P(IntendedVideo, FollowsSalvoVideoAlone) {
+    const IntendedVideoCase& c = GetParam();
+    // A refused port must not hide which video was asked for.
+    environment = {{"SALVO_PORT", "tcp:h:notaport"}};
+    if (c.value) environment["SALVO_VIDEO"] = *c.value;
+    EXPECT_EQ(platform::intendedVideoMode(lookup), c.video);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Values, IntendedVideo,
+    ::testing::Values(IntendedVideoCase{"Unset", std::nullopt, VideoMode::Window},
+                      IntendedVideoCase{"Empty", "", VideoMode::Window},
+                      IntendedVideoCase{"Window", "window", VideoMode::Window},
+                      IntendedVideoCase{"Headless", "headless", VideoMode::Headless},
+                      IntendedVideoCase{"Malformed", "Window", VideoMode::Headless}),
+    CaseName{});
+
 }  // namespace

@@ -44,7 +44,7 @@ def free_port():
 
 
 class Station:
-    def __init__(self, name, port, workdir, extra_env=None, stdin=subprocess.PIPE):
+    def __init__(self, name, port, workdir, extra_env=None, stdin=subprocess.PIPE, arguments=()):
         self.name = name
         self.transcript = os.path.join(workdir, name + ".txt")
         self.screenshot = os.path.join(workdir, name + ".png")
@@ -57,7 +57,7 @@ class Station:
         })
         env.update(extra_env or {})
         self.stderr = open(os.path.join(workdir, name + ".stderr"), "wb")
-        self.process = subprocess.Popen([SALVO], stdin=stdin, stdout=subprocess.DEVNULL,
+        self.process = subprocess.Popen([SALVO, *arguments], stdin=stdin, stdout=subprocess.DEVNULL,
                                         stderr=self.stderr, env=env)
         self.seen = 0  # transcript lines already matched
         self.cursors = {"own": (0, 0), "target": (0, 0)}

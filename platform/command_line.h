@@ -1,0 +1,15 @@
+#pragma once
+// The two questions a desktop user may ask the program before any game:
+// how it is played and which version it is.
+
+#include <optional>
+
+namespace platform {
+
+// Answers --help or --version on standard output and gives the exit status
+// (0, or 1 when the answer could not be written); with neither, gives none
+// and the game starts. The game itself takes no arguments, so any other is
+// ignored.
+std::optional<int> answerCommandLine(int argc, const char* const* argv);
+
+}  // namespace platform
