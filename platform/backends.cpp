@@ -164,7 +164,8 @@ class StatusWatcher final : public TranscriptSurface {
     void writeLine(const char* utf8, std::size_t length) override {
         if (inner_) inner_->writeLine(utf8, length);
         const std::optional<std::string> text = player::statusTextOf(std::string(utf8, length));
-        if (text) window_.setEnterAsked(player::asksForEnter(*text));
+        if (text)
+            window_.setEnterAsked(player::asksForEnter(*text) || player::asksForAnyKey(*text));
     }
 
   private:

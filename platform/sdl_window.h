@@ -24,7 +24,8 @@ class SdlWindow final : public VideoSurface, public SpeakerSurface {
     bool open(std::string& error, WindowPlace place = WindowPlace::Centre, Sound sound = Sound::On);
     // Read end of the pipe on which the window thread writes key bytes.
     int keyboardFd() const;
-    // Whether the status line asks for Enter alone, so that a click means it.
+    // Whether the status line waits for Enter or any key, so that a click
+    // answers it.
     void setEnterAsked(bool asked);
 
     void begin() override;

@@ -69,6 +69,10 @@ bool asksForEnter(const std::string& statusText) {
     return false;
 }
 
+bool asksForAnyKey(const std::string& statusText) {
+    return startsWith(statusText, "BATOTA") || startsWith(statusText, "PILHAXY:");
+}
+
 Pace paceFrom(int paceMs) {
     return Pace{paceMs, paceMs / 4, paceMs};
 }
@@ -131,7 +135,7 @@ void ComputerPlayer::onStatus(const std::string& text, const TargetView& target)
         if (state_ == State::Idle) shoot();
         return;
     }
-    if (startsWith(text, "PILHAXY:")) {
+    if (asksForAnyKey(text)) {
         // The overflow text serves the line until a key comes, then ends.
         act(keyString(kEnter), pace_.endTextMs);
         return;

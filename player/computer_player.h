@@ -38,6 +38,9 @@ std::optional<std::string> statusTextOf(const std::string& event);
 // Whether a status text (as the transcript writes it) waits for Enter alone:
 // the end, give-up and lost-link texts.
 bool asksForEnter(const std::string& statusText);
+// Whether a status text waits for any key: the refused fleet and the walk's
+// overflow.
+bool asksForAnyKey(const std::string& statusText);
 
 // Keys to type, after a wait.
 struct KeyAction {

@@ -1,0 +1,106 @@
+"""A person plays with the mouse alone, in a real window on a virtual X
+display: clicks (XTEST) place a whole fleet and fire, and the transcript
+shows what the keys would have shown."""
+
+import ctypes
+import ctypes.util
+import os
+import shutil
+import subprocess
+import time
+import unittest
+
+from station import FLEET, Station, ship_cells, workdir
+
+DISPLAY_WIDTH, DISPLAY_HEIGHT = 1024, 768
+PICTURE_WIDTH, PICTURE_HEIGHT = 640, 480
+OWN_BOARD, TARGET_BOARD, BOARD_TOP, CELL = 40, 350, 20, 25
+FIRST_TURN = r"^status 10 300 (ENVIAR TIRO 0|A RECEBER o TIRO 0)$"
+
+
+class XPointer:
+    def __init__(self, display_name):
+        x11 = ctypes.cdll.LoadLibrary(ctypes.util.find_library("X11") or "libX11.so.6")
+        xtst = ctypes.cdll.LoadLibrary(ctypes.util.find_library("Xtst") or "libXtst.so.6")
+        x11.XOpenDisplay.restype = ctypes.c_void_p
+        x11.XOpenDisplay.argtypes = [ctypes.c_char_p]
+        x11.XFlush.argtypes = [ctypes.c_void_p]
+        x11.XCloseDisplay.argtypes = [ctypes.c_void_p]
+        xtst.XTestFakeMotionEvent.argtypes = [ctypes.c_void_p, ctypes.c_int, ctypes.c_int,
+                                              ctypes.c_int, ctypes.c_ulong]
+        xtst.XTestFakeButtonEvent.argtypes = [ctypes.c_void_p, ctypes.c_uint, ctypes.c_int,
+                                              ctypes.c_ulong]
+        self._x11, self._xtst = x11, xtst
+        self._display = x11.XOpenDisplay(display_name.encode())
+        if not self._display:
+            raise RuntimeError("cannot open X display " + display_name)
+
+    def click(self, x, y, button=1):
+        self._xtst.XTestFakeMotionEvent(self._display, -1, x, y, 0)
+        self._xtst.XTestFakeButtonEvent(self._display, button, 1, 0)
+        self._xtst.XTestFakeButtonEvent(self._display, button, 0, 0)
+        self._x11.XFlush(self._display)
+
+    def close(self):
+        self._x11.XCloseDisplay(self._display)
+
+
+def window_origin():
+    """Where the window shows the picture: in the middle of the display, at
+    the largest whole scale that fits (no window manager moves it)."""
+    scale = max(1, min(DISPLAY_WIDTH // PICTURE_WIDTH, DISPLAY_HEIGHT // PICTURE_HEIGHT))
+    return ((DISPLAY_WIDTH - PICTURE_WIDTH * scale) // 2,
+            (DISPLAY_HEIGHT - PICTURE_HEIGHT * scale) // 2, scale)
+
+
+def cell_point(board_x, cell):
+    left, top, scale = window_origin()
+    x, y = cell
+    return (left + (board_x + CELL * x + CELL // 2) * scale,
+            top + (BOARD_TOP + CELL * y + CELL // 2) * scale)
+
+
+@unittest.skipUnless(shutil.which("Xvfb"), "needs Xvfb")
+class MouseAlone(unittest.TestCase):
+    def setUp(self):
+        self.display = ":%d" % (150 + os.getpid() % 100)
+        self.xvfb = subprocess.Popen(
+            ["Xvfb", self.display, "-screen", "0", "%dx%dx24" % (DISPLAY_WIDTH, DISPLAY_HEIGHT),
+             "-nolisten", "tcp"], stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        self.addCleanup(self.stop_xvfb)
+        socket_path = "/tmp/.X11-unix/X" + self.display[1:]
+        deadline = time.monotonic() + 10
+        while not os.path.exists(socket_path):
+            if time.monotonic() > deadline:
+                self.fail("Xvfb did not start")
+            time.sleep(0.05)
+
+    def stop_xvfb(self):
+        self.xvfb.terminate()
+        self.xvfb.wait()
+
+    def test_clicks_place_the_fleet_and_fire(self):
+        person = Station("person", "computer:1", workdir(), extra_env={
+            "SALVO_VIDEO": "window", "DISPLAY": self.display, "SDL_AUDIODRIVER": "dummy",
+            "SALVO_PACE": "0", "SALVO_SEED": "8"})
+        self.addCleanup(person.kill)
+        pointer = XPointer(self.display)
+        self.addCleanup(pointer.close)
+        for number, cell in enumerate(ship_cells(FLEET), start=1):
+            person.expect(r"^status 50 300 POSICIONE O CANO <%d> de 25\.$" % number)
+            # The cursor shows once the prompt is drawn and the window has it.
+            time.sleep(0.15)
+            pointer.click(*cell_point(OWN_BOARD, cell))
+        person.expect(FIRST_TURN)
+        self.assertFalse(person.has(r"BATOTA"), "the fleet the clicks placed was refused")
+        self.assertEqual(sum(1 for line in person.lines() if line == "tone 800 100"), 25)
+        person.expect(r"^status 10 300 ENVIAR TIRO 0$")
+        time.sleep(0.3)
+        pointer.click(*cell_point(TARGET_BOARD, (6, 4)))
+        person.expect(r"^status 10 300 ENVIAR TIRO 1$")
+        person.process.terminate()
+        self.assertEqual(person.finish(), 0)
+
+
+if __name__ == "__main__":
+    unittest.main()
