@@ -207,9 +207,22 @@ def add_memory(table, inprocess, whole):
     for kind in ("headless", "window"):
         cpu = (whole or {}).get("cpu_" + kind)
         peak = cpu and cpu.get("peak_rss_kb")
-        table.add("memory, peak resident size, %s station" % kind,
-                  "%.1f MB" % (peak / 1024) if peak else "not measured", "stated",
-                  "stated" if peak else "n/a")
+        if kind == "window":
+            table.add("memory, peak resident size, window station",
+                      "%.1f MB" % (peak / 1024) if peak else "not measured", "<= 30 MB",
+                      ("ok" if peak / 1024 <= 30 else "over") if peak else "n/a")
+        else:
+            table.add("memory, peak resident size, %s station" % kind,
+                      "%.1f MB" % (peak / 1024) if peak else "not measured", "stated",
+                      "stated" if peak else "n/a")
+    start = (whole or {}).get("window_start")
+    if start:
+        table.add("window shown after the start, against the computer",
+                  "median %.0f ms, worst %.0f ms (%d starts)" % (
+                      start["median_ms"], start["worst_ms"], start["starts"]),
+                  "<= 100 ms", "ok" if start["median_ms"] <= 100 else "over")
+    else:
+        table.add("window shown after the start", "not measured", "<= 100 ms", "n/a")
     heap = benchmark(inprocess, "BM_WholeGameHeap")
     if heap and "heap_growth_bytes" in heap:
         text = "heap %+d bytes, resident %+d kB over games 2-%d (first game's warm-up %+d kB)" % (

@@ -540,6 +540,52 @@ def flood(salvo, under_listens):
         relay.close()
 
 
+# --- time to a window -----------------------------------------------------------
+
+WINDOW_STARTS = 7
+
+
+def window_start(salvo, display):
+    """From the start of a window station (against the computer, so nothing
+    else is needed) to its window being viewable, as xwininfo sees it; the
+    median and the worst of a few starts, and the peak resident size."""
+    import os
+    import shutil
+    import subprocess
+    if not shutil.which("xwininfo"):
+        raise RuntimeError("needs xwininfo (x11-utils)")
+    env = dict(os.environ, DISPLAY=display, SDL_AUDIODRIVER="dummy", SALVO_PORT="computer",
+               SALVO_PACE="0")
+    for name in ("SALVO_VIDEO", "SALVO_PLAYER", "SALVO_TRANSCRIPT", "SALVO_SCREENSHOT"):
+        env.pop(name, None)
+    starts_ms, peaks_kb = [], []
+    for _ in range(WINDOW_STARTS):
+        started = time.monotonic()
+        station = subprocess.Popen([salvo], env=env, stdin=subprocess.DEVNULL,
+                                   stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        try:
+            deadline = started + 10
+            while True:
+                shown = subprocess.run(["xwininfo", "-display", display, "-name", "salvo"],
+                                       capture_output=True, text=True)
+                if "IsViewable" in shown.stdout:
+                    starts_ms.append((time.monotonic() - started) * 1000)
+                    break
+                if time.monotonic() > deadline or station.poll() is not None:
+                    raise RuntimeError("the window never showed")
+                time.sleep(0.002)
+            time.sleep(0.5)
+            with open("/proc/%d/status" % station.pid) as status:
+                for line in status:
+                    if line.startswith("VmHWM:"):
+                        peaks_kb.append(int(line.split()[1]))
+        finally:
+            station.kill()
+            station.wait()
+    return {"median_ms": statistics.median(starts_ms), "worst_ms": max(starts_ms),
+            "peak_rss_kb": max(peaks_kb) if peaks_kb else None, "starts": len(starts_ms)}
+
+
 def main():
     parser = argparse.ArgumentParser(description=__doc__,
                                      formatter_class=argparse.RawDescriptionHelpFormatter)
@@ -547,9 +593,9 @@ def main():
     parser.add_argument("--probe", required=True)
     parser.add_argument("--display", help="an X display for the window figures, e.g. :95")
     parser.add_argument("--out", required=True)
-    parser.add_argument("--only", nargs="*", choices=["cpu", "games", "keys", "flood"])
+    parser.add_argument("--only", nargs="*", choices=["cpu", "games", "keys", "flood", "start"])
     args = parser.parse_args()
-    parts = args.only or ["cpu", "games", "keys", "flood"]
+    parts = args.only or ["cpu", "games", "keys", "flood", "start"]
     plan = []
     if "cpu" in parts:
         plan.append(("cpu_headless", "CPU while waiting, headless (6 states x %g s)" % SAMPLE_S,
@@ -572,6 +618,10 @@ def main():
             plan.append(("flood_" + role,
                          "a flooded line, %s TCP station (%g s)" % (role, FLOOD_SAMPLE_S),
                          lambda listens=listens: flood(args.salvo, listens)))
+    if "start" in parts and args.display:
+        plan.append(("window_start", "time to a window on %s (%d starts)"
+                     % (args.display, WINDOW_STARTS), lambda: window_start(args.salvo,
+                                                                           args.display)))
     results = {}
     failures = 0
     # A part that cannot be measured is reported and the others go on.

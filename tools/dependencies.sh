@@ -10,7 +10,8 @@
 salvo_play_packages=(cmake g++ make pkg-config libsdl2-dev libpng-dev)
 salvo_test_packages=("${salvo_play_packages[@]}" googletest libgtest-dev libgmock-dev
                      libbenchmark-dev socat xvfb xauth python3 clang libclang-rt-14-dev
-                     clang-format git dpkg-dev lintian appstream desktop-file-utils libxtst6)
+                     clang-format git dpkg-dev lintian appstream desktop-file-utils libxtst6
+                     x11-utils)
 
 salvo_install_missing() {
     local wanted
