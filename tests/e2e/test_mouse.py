@@ -79,6 +79,21 @@ class MouseAlone(unittest.TestCase):
         self.xvfb.terminate()
         self.xvfb.wait()
 
+    @staticmethod
+    def click_until(station, pointer, point, pattern, tries=8):
+        """Clicks until the station shows `pattern`: the cursor is on the
+        window only once the prompt is drawn and the window thread has the
+        picture, which a loaded machine may delay. A click that comes twice
+        lands on the cell already taken, which only sounds a refusal."""
+        for _ in range(tries):
+            time.sleep(0.1)
+            pointer.click(*point)
+            try:
+                return station.expect(pattern, timeout=1.5)
+            except AssertionError:
+                continue
+        raise AssertionError("no click got %r" % pattern)
+
     def test_clicks_place_the_fleet_and_fire(self):
         person = Station("person", "computer:1", workdir(), extra_env={
             "SALVO_VIDEO": "window", "DISPLAY": self.display, "SDL_AUDIODRIVER": "dummy",
@@ -86,18 +101,17 @@ class MouseAlone(unittest.TestCase):
         self.addCleanup(person.kill)
         pointer = XPointer(self.display)
         self.addCleanup(pointer.close)
-        for number, cell in enumerate(ship_cells(FLEET), start=1):
-            person.expect(r"^status 50 300 POSICIONE O CANO <%d> de 25\.$" % number)
-            # The cursor shows once the prompt is drawn and the window has it.
-            time.sleep(0.15)
-            pointer.click(*cell_point(OWN_BOARD, cell))
-        person.expect(FIRST_TURN)
+        cells = ship_cells(FLEET)
+        person.expect(r"^status 50 300 POSICIONE O CANO <1> de 25\.$")
+        for number, cell in enumerate(cells, start=1):
+            after = (r"^status 50 300 POSICIONE O CANO <%d> de 25\.$" % (number + 1)
+                     if number < len(cells) else FIRST_TURN)
+            self.click_until(person, pointer, cell_point(OWN_BOARD, cell), after)
         self.assertFalse(person.has(r"BATOTA"), "the fleet the clicks placed was refused")
         self.assertEqual(sum(1 for line in person.lines() if line == "tone 800 100"), 25)
         person.expect(r"^status 10 300 ENVIAR TIRO 0$")
-        time.sleep(0.3)
-        pointer.click(*cell_point(TARGET_BOARD, (6, 4)))
-        person.expect(r"^status 10 300 ENVIAR TIRO 1$")
+        self.click_until(person, pointer, cell_point(TARGET_BOARD, (6, 4)),
+                         r"^status 10 300 ENVIAR TIRO 1$")
         person.process.terminate()
         self.assertEqual(person.finish(), 0)
 
