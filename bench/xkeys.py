@@ -3,7 +3,8 @@ the keyboard: the window station gets them along the same path as a
 player's keys (X server, SDL, the window thread, the key pipe)."""
 
 import ctypes
-import ctypes.util
+
+from xtest import XTest  # tests/e2e, on the path of every benchmark script
 
 # PC key bytes (as station.py writes them) and the X key that gives each.
 _SPECIAL = {
@@ -18,26 +19,16 @@ _SPECIAL = {
 }
 
 
-class XKeyboard:
+class XKeyboard(XTest):
     def __init__(self, display_name):
-        x11 = ctypes.cdll.LoadLibrary(ctypes.util.find_library("X11") or "libX11.so.6")
-        xtst = ctypes.cdll.LoadLibrary(ctypes.util.find_library("Xtst") or "libXtst.so.6")
-        x11.XOpenDisplay.restype = ctypes.c_void_p
-        x11.XOpenDisplay.argtypes = [ctypes.c_char_p]
+        super().__init__(display_name)
+        x11 = self._x11
         x11.XStringToKeysym.restype = ctypes.c_ulong
         x11.XStringToKeysym.argtypes = [ctypes.c_char_p]
         x11.XKeysymToKeycode.restype = ctypes.c_ubyte
         x11.XKeysymToKeycode.argtypes = [ctypes.c_void_p, ctypes.c_ulong]
-        x11.XFlush.argtypes = [ctypes.c_void_p]
-        x11.XSync.argtypes = [ctypes.c_void_p, ctypes.c_int]
-        x11.XCloseDisplay.argtypes = [ctypes.c_void_p]
-        xtst.XTestFakeKeyEvent.argtypes = [ctypes.c_void_p, ctypes.c_uint, ctypes.c_int,
-                                           ctypes.c_ulong]
-        self._x11 = x11
-        self._xtst = xtst
-        self._display = x11.XOpenDisplay(display_name.encode())
-        if not self._display:
-            raise RuntimeError("cannot open X display " + display_name)
+        self._xtst.XTestFakeKeyEvent.argtypes = [ctypes.c_void_p, ctypes.c_uint, ctypes.c_int,
+                                                 ctypes.c_ulong]
         self._codes = {}
 
     def _keycode(self, name):
@@ -75,14 +66,9 @@ class XKeyboard:
         code = self._keycode(name)
         self._xtst.XTestFakeKeyEvent(self._display, code, 1, 0)
         self._xtst.XTestFakeKeyEvent(self._display, code, 0, 0)
-        self._x11.XFlush(self._display)
+        self.flush()
 
     def type(self, keys):
         for name in self.split(keys):
             self.press(name)
-        self._x11.XSync(self._display, 0)
-
-    def close(self):
-        if self._display:
-            self._x11.XCloseDisplay(self._display)
-            self._display = None
+        self.sync()

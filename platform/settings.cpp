@@ -2,6 +2,7 @@
 
 #include <climits>
 #include <cstdlib>
+#include <utility>
 
 namespace platform {
 namespace {
@@ -213,6 +214,34 @@ std::string settingFault(const char* name, const std::string& value, const std::
     return std::string(name) + "=" + shortened(value) + ": " + fault;
 }
 
+namespace {
+
+// A setting that takes one of a few words; unset, the first. A refusal
+// names them all.
+template <typename Value, std::size_t kCount>
+bool readWord(EnvironmentLookup lookup, const char* name,
+              const std::pair<const char*, Value> (&words)[kCount], Value& value,
+              std::string& error) {
+    const std::string given = valueOf(lookup, name);
+    if (given.empty()) {
+        value = words[0].second;
+        return true;
+    }
+    std::string choices;
+    for (std::size_t i = 0; i < kCount; ++i) {
+        if (given == words[i].first) {
+            value = words[i].second;
+            return true;
+        }
+        choices += i == 0 ? "" : i + 1 == kCount ? " or " : ", ";
+        choices += std::string("'") + words[i].first + "'";
+    }
+    error = settingFault(name, given, "must be " + choices);
+    return false;
+}
+
+}  // namespace
+
 bool readSettings(EnvironmentLookup lookup, Settings& settings, std::string& error) {
     settings = Settings{};
     std::string port = valueOf(lookup, "SALVO_PORT");
@@ -230,27 +259,13 @@ bool readSettings(EnvironmentLookup lookup, Settings& settings, std::string& err
         return false;
     }
 
-    const std::string place = valueOf(lookup, "SALVO_WINDOW");
-    if (place.empty() || place == "centre") {
-        settings.windowPlace = WindowPlace::Centre;
-    } else if (place == "left") {
-        settings.windowPlace = WindowPlace::LeftHalf;
-    } else if (place == "right") {
-        settings.windowPlace = WindowPlace::RightHalf;
-    } else {
-        error = settingFault("SALVO_WINDOW", place, "must be 'centre', 'left' or 'right'");
-        return false;
-    }
+    constexpr std::pair<const char*, WindowPlace> kPlaces[] = {{"centre", WindowPlace::Centre},
+                                                               {"left", WindowPlace::LeftHalf},
+                                                               {"right", WindowPlace::RightHalf}};
+    if (!readWord(lookup, "SALVO_WINDOW", kPlaces, settings.windowPlace, error)) return false;
 
-    const std::string sound = valueOf(lookup, "SALVO_SOUND");
-    if (sound.empty() || sound == "on") {
-        settings.sound = Sound::On;
-    } else if (sound == "off") {
-        settings.sound = Sound::Muted;
-    } else {
-        error = settingFault("SALVO_SOUND", sound, "must be 'on' or 'off'");
-        return false;
-    }
+    constexpr std::pair<const char*, Sound> kSounds[] = {{"on", Sound::On}, {"off", Sound::Muted}};
+    if (!readWord(lookup, "SALVO_SOUND", kSounds, settings.sound, error)) return false;
 
     settings.screenshotPath = valueOf(lookup, "SALVO_SCREENSHOT");
     settings.transcriptPath = valueOf(lookup, "SALVO_TRANSCRIPT");

@@ -2,8 +2,6 @@
 display: clicks (XTEST) place a whole fleet and fire, and the transcript
 shows what the keys would have shown."""
 
-import ctypes
-import ctypes.util
 import os
 import shutil
 import subprocess
@@ -11,38 +9,12 @@ import time
 import unittest
 
 from station import FLEET, Station, ship_cells, workdir
+from xtest import XPointer
 
 DISPLAY_WIDTH, DISPLAY_HEIGHT = 1024, 768
 PICTURE_WIDTH, PICTURE_HEIGHT = 640, 480
 OWN_BOARD, TARGET_BOARD, BOARD_TOP, CELL = 40, 350, 20, 25
 FIRST_TURN = r"^status 10 300 (ENVIAR TIRO 0|A RECEBER o TIRO 0)$"
-
-
-class XPointer:
-    def __init__(self, display_name):
-        x11 = ctypes.cdll.LoadLibrary(ctypes.util.find_library("X11") or "libX11.so.6")
-        xtst = ctypes.cdll.LoadLibrary(ctypes.util.find_library("Xtst") or "libXtst.so.6")
-        x11.XOpenDisplay.restype = ctypes.c_void_p
-        x11.XOpenDisplay.argtypes = [ctypes.c_char_p]
-        x11.XFlush.argtypes = [ctypes.c_void_p]
-        x11.XCloseDisplay.argtypes = [ctypes.c_void_p]
-        xtst.XTestFakeMotionEvent.argtypes = [ctypes.c_void_p, ctypes.c_int, ctypes.c_int,
-                                              ctypes.c_int, ctypes.c_ulong]
-        xtst.XTestFakeButtonEvent.argtypes = [ctypes.c_void_p, ctypes.c_uint, ctypes.c_int,
-                                              ctypes.c_ulong]
-        self._x11, self._xtst = x11, xtst
-        self._display = x11.XOpenDisplay(display_name.encode())
-        if not self._display:
-            raise RuntimeError("cannot open X display " + display_name)
-
-    def click(self, x, y, button=1):
-        self._xtst.XTestFakeMotionEvent(self._display, -1, x, y, 0)
-        self._xtst.XTestFakeButtonEvent(self._display, button, 1, 0)
-        self._xtst.XTestFakeButtonEvent(self._display, button, 0, 0)
-        self._x11.XFlush(self._display)
-
-    def close(self):
-        self._x11.XCloseDisplay(self._display)
 
 
 def window_origin():
