@@ -2,6 +2,7 @@
 
 #include <cstring>
 
+#include "game/line_extension.h"
 #include "link/framing.h"
 #include "screen/chat_entry.h"
 #include "screen/message_panel.h"
@@ -18,6 +19,10 @@ void composeMessage() {
     char* text = chatBuffer + sizeof kChatKeyword - 1;
     editLine(53, 470, text);
     logMessage("<ME>", text, 14);
-    sendMessage(chatBuffer);
+    if (LineExtension* extension = agreedExtension()) {
+        extension->sendChat(text);
+    } else {
+        sendMessage(chatBuffer);
+    }
     drawMessagePanel();
 }

@@ -7,6 +7,7 @@
 #include "board/board.h"
 #include "game/game_state.h"
 #include "game/lifecycle.h"
+#include "game/line_extension.h"
 #include "game/turn_order.h"
 #include "link/framing.h"
 #include "link/port.h"
@@ -71,10 +72,7 @@ void answerShot(const char* keyword) {
     sendRaw(result);
     if (result != CELL_SHIP) return;
 
-    tone(500, 50);
-    tone(1000, 50);
-    tone(1500, 50);
-    nosound();
+    playHitFanfare();
     const std::uint8_t intact = ownBoard.walkShip(x, y, WalkMode::IntactSegments);
     const char size = static_cast<char>('0' + ownBoard.walkShip(x, y, WalkMode::Size));
     char report[48];
@@ -85,6 +83,14 @@ void answerShot(const char* keyword) {
     }
     sendMessage(report);
 }
+
+[[noreturn]] void endWithText(const char* text) {
+    showStatusText(text, 10, 300);
+    waitForEnter();
+    quitGame(0);
+}
+
+}  // namespace
 
 // A station that keeps to the turn order shoots only while we receive, or
 // while we agree who starts and it may have started, three times a
@@ -103,20 +109,44 @@ bool shotAllowed() {
     return false;
 }
 
-[[noreturn]] void endWithText(const char* text) {
-    showStatusText(text, 10, 300);
-    waitForEnter();
-    quitGame(0);
+void noteShotWhileAgreeing() {
+    // A shot while we still wait to agree who starts: the other station
+    // has decided that it does.
+    if (turnOrder.sent && decideOrder() == Order::Undecided) turnOrder.peerShooting = true;
 }
 
-}  // namespace
+void playHitFanfare() {
+    tone(500, 50);
+    tone(1000, 50);
+    tone(1500, 50);
+    nosound();
+}
+
+void showChat(char* shown) {
+    logMessage("<other>", shown, 10);
+    drawMessagePanel();
+    tone(1000, 50);
+    nosound();
+}
+
+void showHitReport(char* shown) {
+    logMessage("<CPU>", shown, 4);
+    drawMessagePanel();
+}
+
+void showSunkReport(int x, int y, char* shown) {
+    targetBoard.walkShip(x, y, WalkMode::MarkSurroundings);
+    targetBoard.draw();
+    logMessage("<CPU>", shown, 12);
+    drawMessagePanel();
+}
 
 PollResult actOnMessage() {
+    if (LineExtension* extension = listeningExtension()) {
+        if (const std::optional<PollResult> result = extension->actOn(rxBuffer)) return *result;
+    }
     if (char* keyword = std::strstr(rxBuffer, "MENSAGE")) {
-        logMessage("<other>", shownText(keyword, 8), 10);
-        drawMessagePanel();
-        tone(1000, 50);
-        nosound();
+        showChat(shownText(keyword, 8));
         return PollResult::GotChat;
     }
     if (std::strstr(rxBuffer, "READY")) {
@@ -138,24 +168,17 @@ PollResult actOnMessage() {
         endWithText("O outro jogador j\xA0 era...voc\x88 ganhou...Prima ENTER");
     }
     if (char* keyword = std::strstr(rxBuffer, "COMP")) {
-        logMessage("<CPU>", shownText(keyword, 5), 4);
-        drawMessagePanel();
+        showHitReport(shownText(keyword, 5));
         return PollResult::GotHitReport;
     }
     if (char* keyword = std::strstr(rxBuffer, "AFUN")) {
-        targetBoard.walkShip(targetBoard.cursorX(), targetBoard.cursorY(),
-                             WalkMode::MarkSurroundings);
-        targetBoard.draw();
-        logMessage("<CPU>", shownText(keyword, 5), 12);
-        drawMessagePanel();
+        showSunkReport(targetBoard.cursorX(), targetBoard.cursorY(), shownText(keyword, 5));
         return PollResult::GotSunkReport;
     }
     if (char* keyword = std::strstr(rxBuffer, "PEEK")) answerPeek(keyword);
     if (char* keyword = std::strstr(rxBuffer, "TIRO")) {
         if (!shotAllowed()) return PollResult::NothingToDo;
-        // A shot while we still wait to agree who starts: the other
-        // station has decided that it does.
-        if (turnOrder.sent && decideOrder() == Order::Undecided) turnOrder.peerShooting = true;
+        noteShotWhileAgreeing();
         answerShot(keyword);
         return PollResult::GotShot;
     }
@@ -166,14 +189,16 @@ PollResult serveLineUntil(std::uint64_t deadlineMs) {
     for (;;) {
         if (kbhit()) return PollResult::KeyWaiting;
         if (linkLost()) endForLostLink();
+        LineExtension* extension = listeningExtension();
+        if (extension != nullptr) extension->serviceDue();
         const std::uint64_t nowMs = surfaces().clock->nowMs();
         if (nowMs >= deadlineMs) return PollResult::DeadlinePassed;
         // A key, a byte or the deadline ends the wait at once, so a long
         // one delays nothing; short ones would only wake the station for
         // nothing fifty times a second.
-        const std::uint64_t leftMs = deadlineMs - nowMs;
-        const int waitMs = static_cast<int>(
-            std::min<std::uint64_t>(leftMs, static_cast<std::uint64_t>(kIdleLineWaitMs)));
+        std::uint64_t leftMs = std::min<std::uint64_t>(deadlineMs - nowMs, kIdleLineWaitMs);
+        if (extension != nullptr) leftMs = std::min(leftMs, extension->msUntilDue(nowMs));
+        const int waitMs = static_cast<int>(leftMs);
         receiveMessage(kReceiveCapacity, waitMs);
         const PollResult result = actOnMessage();
         if (result != PollResult::NothingToDo) return result;

@@ -26,3 +26,16 @@ PollResult serveLineUntil(std::uint64_t deadlineMs);
 PollResult actOnMessage();
 // Sends our READY with what we know now.
 void sendReady();
+
+// Pieces of the message handling that the line extension shares.
+// Whether a new shot from the other station may land now.
+bool shotAllowed();
+// A shot has landed while the order was still being agreed.
+void noteShotWhileAgreeing();
+void playHitFanfare();
+// A chat line, a hit report and a sunk report as the player sees them:
+// `shown` is the text after the keyword. A sinking marks the water around
+// the ship that (x, y) of the target board belongs to.
+void showChat(char* shown);
+void showHitReport(char* shown);
+void showSunkReport(int x, int y, char* shown);

@@ -3,6 +3,7 @@
 #include "board/pilhaxy.h"
 #include "game/dispatcher.h"
 #include "game/game_state.h"
+#include "game/line_extension.h"
 #include "game/phases.h"
 #include "link/framing.h"
 #include "screen/console.h"
@@ -37,6 +38,7 @@ void resetProgram() {
     resetLinkState();
     resetGameState();
     resetGamePhases();
+    if (LineExtension* extension = offeredExtension()) extension->reset();
 }
 
 void quitGame(int status) {

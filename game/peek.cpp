@@ -2,6 +2,7 @@
 
 #include "game/answers.h"
 #include "game/game_state.h"
+#include "game/line_extension.h"
 #include "game/phases.h"
 #include "screen/status_box.h"
 
@@ -20,6 +21,13 @@ void downloadBoard() {
         char request[8];
         std::snprintf(request, sizeof request, "PEEK%c", 'A' + x);
         showStatus(request, 10, 300);
+        if (LineExtension* extension = agreedExtension()) {
+            std::uint8_t cells[kBoardSize] = {};
+            extension->fetchColumn(x, cells);
+            for (int y = 0; y < kBoardSize; ++y) peekBoard.set(x, y, cells[y]);
+            peekBoard.draw();
+            continue;
+        }
         std::uint8_t cell = 0;
         bool repeated = false;
         const bool firstCellCame = requestColumn(request, cell, repeated);

@@ -3,6 +3,8 @@
 #include <cstdio>
 #include <cstring>
 
+#include "game/line_extension.h"
+
 TurnOrder turnOrder;
 
 void resetTurnOrder() {
@@ -10,8 +12,10 @@ void resetTurnOrder() {
 }
 
 void formatReady(char* text, std::size_t size) {
-    std::snprintf(text, size, "READY %d %u %d", static_cast<int>(turnOrder.ourClaim),
-                  static_cast<unsigned>(turnOrder.ourToken), turnOrder.heardPeer ? 1 : 0);
+    const LineExtension* extension = offeredExtension();
+    std::snprintf(text, size, "READY %d %u %d%s%s", static_cast<int>(turnOrder.ourClaim),
+                  static_cast<unsigned>(turnOrder.ourToken), turnOrder.heardPeer ? 1 : 0,
+                  extension ? " " : "", extension ? extension->readyWord() : "");
 }
 
 namespace {
@@ -20,9 +24,38 @@ struct ReadyFields {
     Claim claim;
     std::uint32_t token;
     bool heardUs;
+    bool offersExtension;
 };
 
-// Reads " <claim> <token> <heard>" right behind a READY keyword.
+bool isWordCharacter(char c) {
+    return (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9');
+}
+
+// Reads the words after the fields, each " WORD" of capitals and digits, up
+// to the end of the copy; returns where that is, or null when the copy
+// holds anything else.
+const char* readWords(const char* p, bool& offersExtension) {
+    const LineExtension* extension = offeredExtension();
+    offersExtension = false;
+    while (p[0] == ' ') {
+        const char* word = p + 1;
+        const char* end = word;
+        while (isWordCharacter(*end)) ++end;
+        if (end == word) return nullptr;
+        if (extension != nullptr) {
+            const std::size_t length = static_cast<std::size_t>(end - word);
+            const char* ours = extension->readyWord();
+            if (std::strlen(ours) == length && std::strncmp(word, ours, length) == 0) {
+                offersExtension = true;
+            }
+        }
+        p = end;
+    }
+    return p;
+}
+
+// Reads " <claim> <token> <heard>" and any words right behind a READY
+// keyword.
 bool parseFields(const char* after, ReadyFields& fields) {
     if (after[0] != ' ' || (after[1] != '1' && after[1] != '2') || after[2] != ' ') return false;
     const char* p = after + 3;
@@ -35,10 +68,11 @@ bool parseFields(const char* after, ReadyFields& fields) {
     }
     if (digits == 0 || token > 0xFFFFFFFFu) return false;
     if (p[0] != ' ' || (p[1] != '0' && p[1] != '1')) return false;
-    if (p[2] != '#' && p[2] != '\0') return false;
+    fields.heardUs = p[1] == '1';
+    const char* end = readWords(p + 2, fields.offersExtension);
+    if (end == nullptr || (*end != '#' && *end != '\0')) return false;
     fields.claim = after[1] == '1' ? Claim::FinishedFirst : Claim::FinishedSecond;
     fields.token = static_cast<std::uint32_t>(token);
-    fields.heardUs = p[1] == '1';
     return true;
 }
 
@@ -58,7 +92,8 @@ ReadyNews takeReady(const char* received, bool& wantsReply) {
             // Both stations must decide from the same claim and token: when
             // the two copies disagree, a byte was changed on the line and
             // neither can be trusted. The sender's next READY will tell.
-            if (readable && (copy.claim != fields.claim || copy.token != fields.token)) {
+            if (readable && (copy.claim != fields.claim || copy.token != fields.token ||
+                             copy.offersExtension != fields.offersExtension)) {
                 return ReadyNews::Damaged;
             }
             // A changed flag costs at most one READY more.
@@ -78,6 +113,7 @@ ReadyNews takeReady(const char* received, bool& wantsReply) {
         if (readable) {
             turnOrder.peerClaim = fields.claim;
             turnOrder.peerToken = fields.token;
+            turnOrder.peerOffersExtension = fields.offersExtension;
         }
     }
     return first ? ReadyNews::First : ReadyNews::Again;

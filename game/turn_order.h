@@ -20,13 +20,16 @@ struct TurnOrder {
     Claim peerClaim = Claim::FinishedFirst;
     std::uint32_t peerToken = 0;
     bool peerShooting = false;  // a shot came while we had not decided
+    // Its READY words offered the line extension we offer.
+    bool peerOffersExtension = false;
 };
 
 extern TurnOrder turnOrder;
 
 void resetTurnOrder();
 
-// Our READY text: "READY <claim> <token> <heard>".
+// Our READY text: "READY <claim> <token> <heard>", followed by the word of
+// the line extension we offer, if any.
 void formatReady(char* text, std::size_t size);
 
 // What a received message says about READY: the first READY heard, a

@@ -5,6 +5,7 @@
 #include "game/dispatcher.h"
 #include "game/game_state.h"
 #include "game/lifecycle.h"
+#include "game/line_extension.h"
 #include "game/phases.h"
 #include "game/steer_cursor.h"
 #include "link/framing.h"
@@ -23,6 +24,10 @@ bool isShotNumber(std::uint8_t n) {
 void shoot() {
     const int x = targetBoard.cursorX();
     const int y = targetBoard.cursorY();
+    if (LineExtension* extension = agreedExtension()) {
+        extension->shoot(x, y);
+        return;
+    }
     char shot[8];
     std::snprintf(shot, sizeof shot, "TIRO%c%c", 'A' + x, '0' + y);
     // Raw bytes left over on the line (a repeated peek answer) must not be
@@ -75,6 +80,7 @@ void playTurns() {
     for (;;) {
         if (!ownBoard.contains(CELL_SHIP)) {
             showStatusText("you loose...finidi", 10, 300);
+            if (LineExtension* extension = agreedExtension()) extension->beforeDefeat();
             // The defeat is known here whatever the line does: the winner,
             // already waiting for Enter, no longer reads it, so an END whose
             // '&' was lost would otherwise go again for ever.

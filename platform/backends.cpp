@@ -10,6 +10,7 @@
 #include <cstring>
 #include <memory>
 
+#include "asking_again/asking_again.h"
 #include "link/line.h"
 #include "platform/computer_keyboard.h"
 #include "platform/computer_opponent.h"
@@ -212,6 +213,7 @@ struct Installed {
     ProcessHost host;
     std::unique_ptr<TranscriptFile> transcript;
     std::unique_ptr<ComputerKeyboard> computer;
+    AskingAgain askingAgain;
     std::unique_ptr<StatusWatcher> statusWatcher;
     std::unique_ptr<LineSurface> line;
     std::unique_ptr<SdlWindow> window;
@@ -307,6 +309,8 @@ bool startPlatform(const Settings& settings, std::string& error) {
     setKeyboardFd(keyboardFd);
     backends.video = std::make_unique<ScreenshotVideo>(video);
     s.video = backends.video.get();
+    // Offered in our READY; used only once the other station offers it too.
+    installLineExtension(&backends.askingAgain);
     return true;
 }
 

@@ -13,7 +13,7 @@ import pathlib
 import re
 import sys
 
-LAYERS = ["screen", "board", "link", "game", "player", "platform"]
+LAYERS = ["screen", "board", "link", "game", "asking_again", "player", "platform"]
 
 # System headers through which a file would reach the machine itself.
 MACHINE_HEADERS = re.compile(

@@ -1,0 +1,291 @@
+#include "asking_again/asking_again.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <cstring>
+
+#include "game/answers.h"
+#include "game/game_state.h"
+#include "link/framing.h"
+#include "link/port.h"
+#include "screen/console.h"
+#include "screen/message_panel.h"
+#include "screen/surfaces.h"
+
+namespace {
+
+std::uint64_t nowMs() {
+    return surfaces().clock->nowMs();
+}
+
+// Serves the line until `done` or the deadline: every message is acted on
+// as any wait for a key would, raw bytes and stray acknowledgements are
+// dropped, and the wait guard keeps Escape and a lost link working.
+// Returns whether `done` came.
+template <typename Done>
+bool serveUntil(LineExtension& extension, std::uint64_t deadlineMs, Done done) {
+    while (!done()) {
+        if (nowMs() >= deadlineMs) return false;
+        guardWait();
+        extension.serviceDue();
+        const char byte = receiveByte();
+        if (linkTimedOut != 0) continue;
+        if (static_cast<unsigned char>(byte) < 32 || byte == kAcknowledgement) continue;
+        receiveMessageAfter(byte);
+        actOnMessage();
+    }
+    return true;
+}
+
+// The report's text as the player sees it, after its keyword.
+void showReport(const ShotAnswer& answer, int x, int y) {
+    char shown[48];
+    const char size = static_cast<char>('0' + answer.shipSize);
+    if (answer.report == Report::Hit) {
+        std::snprintf(shown, sizeof shown, "Acertou num barco de %c canos.", size);
+        showHitReport(shown);
+    } else if (answer.report == Report::Sunk) {
+        std::snprintf(shown, sizeof shown, "Afundou um barco de %c canos.", size);
+        showSunkReport(x, y, shown);
+    }
+}
+
+}  // namespace
+
+template <typename Done>
+void AskingAgain::askUntil(const char* request, int silenceMs, int asks, Done done) {
+    for (int ask = 0; ask < asks; ++ask) {
+        sendMessage(request);
+        if (serveUntil(*this, nowMs() + static_cast<std::uint64_t>(silenceMs), done)) return;
+    }
+    // The line may come back; until then the player can still leave.
+    serveUntil(*this, UINT64_MAX, done);
+}
+
+std::optional<PollResult> AskingAgain::actOn(const char* received) {
+    // Whatever came after the report's moment comes after it on screen too.
+    showDueReport(UINT64_MAX);
+    char text[kReceiveCapacity + 1];
+    // A chat line first, whatever words it holds, as the game does.
+    if (looksLikeNumberedChat(received)) {
+        std::uint32_t number = 0;
+        char* line = nullptr;
+        if (!wholeText(received, text, sizeof text) || !parseChat(text, number, line)) {
+            return PollResult::NothingToDo;
+        }
+        return showChatOnce(number, line);
+    }
+    if (looksLikeNumberedShot(received)) {
+        NumberedShot shot;
+        if (!wholeText(received, text, sizeof text) || !parseShot(text, shot)) {
+            return PollResult::NothingToDo;
+        }
+        return answerShot(shot);
+    }
+    if (looksLikeColumnRequest(received)) {
+        int x = 0;
+        if (wholeText(received, text, sizeof text) && parseColumnRequest(text, x)) {
+            answerColumnRequest(x);
+        }
+        return PollResult::NothingToDo;
+    }
+    if (!wholeText(received, text, sizeof text)) return std::nullopt;
+    ShotAnswer answer;
+    std::uint32_t number = 0;
+    int x = 0;
+    std::uint8_t cells[kBoardSize];
+    if (parseAnswer(text, answer)) {
+        takeAnswer(answer);
+    } else if (parseSeen(text, number)) {
+        seenByPeer_ = std::max(seenByPeer_, number);
+    } else if (parseChatRead(text, number)) {
+        takeChatRead(number);
+    } else if (parseColumn(text, x, cells)) {
+        takeColumn(x, cells);
+    } else {
+        return std::nullopt;
+    }
+    return PollResult::NothingToDo;
+}
+
+PollResult AskingAgain::answerShot(const NumberedShot& shot) {
+    // A repeat: our answer was lost or late. It is sent again, whatever
+    // the phase, and nothing lands twice.
+    if (shot.number == lastShotTaken_ && lastShotTaken_ != 0) {
+        sendMessage(lastAnswer_);
+        return PollResult::NothingToDo;
+    }
+    if (shot.number < lastShotTaken_) return PollResult::NothingToDo;
+    // Each station counts the shots of a half-turn; should the counts ever
+    // differ, the shooter's number settles it, three shots to a half-turn.
+    const auto indexInTurn = static_cast<std::uint16_t>((shot.number - 1) % kShotsPerTurn);
+    if (turnPhase == TurnPhase::Receiving && shotIndex != indexInTurn) shotIndex = indexInTurn;
+    // Not ours to take now: the shooter asks again once we receive.
+    if (!shotAllowed()) return PollResult::NothingToDo;
+    noteShotWhileAgreeing();
+    const std::uint8_t result = ownBoard.takeShot(shot.x, shot.y);
+    ownBoard.draw();
+    ++shotIndex;
+    ShotAnswer answer{shot.number, result, Report::None, 0};
+    if (result == CELL_SHIP) {
+        const bool floats = ownBoard.walkShip(shot.x, shot.y, WalkMode::IntactSegments) != 0;
+        answer.report = floats ? Report::Hit : Report::Sunk;
+        answer.shipSize = ownBoard.walkShip(shot.x, shot.y, WalkMode::Size);
+    }
+    lastShotTaken_ = shot.number;
+    formatAnswer(lastAnswer_, sizeof lastAnswer_, answer);
+    sendMessage(lastAnswer_);
+    if (result == CELL_SHIP) playHitFanfare();
+    return PollResult::GotShot;
+}
+
+void AskingAgain::takeAnswer(const ShotAnswer& answer) {
+    if (answer.number != awaitedShot_ || answered_) return;
+    answer_ = answer;
+    answered_ = true;
+}
+
+void AskingAgain::shoot(int x, int y) {
+    const NumberedShot shot{x, y, ++shotsFired_};
+    char request[32];
+    formatShot(request, sizeof request, shot);
+    // Bytes left over on the line must not be taken for this shot's answer.
+    catchUpWithLine(0);
+    awaitedShot_ = shot.number;
+    answered_ = false;
+    askUntil(request, kShotSilenceMs, kShotAsks, [this] { return answered_; });
+    awaitedShot_ = 0;
+    targetBoard.set(x, y, answer_.cell);
+    ++shotIndex;
+    targetBoard.draw();
+    // The report came with the answer, but the player sees it when a
+    // report of its own would have come: after the fanfare, at the next
+    // wait for a key, once the next prompt shows.
+    if (answer_.report != Report::None) {
+        report_ = PendingReport{true, answer_, x, y, nowMs() + kFanfareMs};
+    }
+    // After the last shot of a half-turn nothing else would tell the other
+    // station that its answer came, and it may be the one that lost.
+    if (shotIndex == kShotsPerTurn) {
+        char seen[24];
+        formatSeen(seen, sizeof seen, shot.number);
+        sendMessage(seen);
+    }
+}
+
+void AskingAgain::beforeDefeat() {
+    if (lastShotTaken_ == 0 || seenByPeer_ >= lastShotTaken_) return;
+    // Once END has gone the other station stops asking: the answer to its
+    // last shot must have reached it first, or the wait runs out.
+    serveUntil(*this, nowMs() + kSeenWaitMs, [this] { return seenByPeer_ >= lastShotTaken_; });
+}
+
+void AskingAgain::answerColumnRequest(int x) {
+    delay(kColumnPauseMs);
+    std::uint8_t cells[kBoardSize];
+    for (int y = 0; y < kBoardSize; ++y) cells[y] = ownBoard.get(x, y);
+    char column[32];
+    formatColumn(column, sizeof column, x, cells);
+    sendMessage(column);
+}
+
+void AskingAgain::takeColumn(int x, const std::uint8_t (&cells)[kBoardSize]) {
+    if (x != awaitedColumn_ || columnCame_) return;
+    std::memcpy(column_, cells, sizeof column_);
+    columnCame_ = true;
+}
+
+void AskingAgain::fetchColumn(int x, std::uint8_t (&cells)[kBoardSize]) {
+    char request[16];
+    formatColumnRequest(request, sizeof request, x);
+    awaitedColumn_ = x;
+    columnCame_ = false;
+    askUntil(request, kColumnSilenceMs, kColumnAsks, [this] { return columnCame_; });
+    awaitedColumn_ = -1;
+    std::memcpy(cells, column_, sizeof cells);
+}
+
+void AskingAgain::sendChat(const char* typed) {
+    PendingChat* slot = &pending_[0];
+    for (PendingChat& chat : pending_) {
+        if (!chat.waiting) {
+            slot = &chat;
+            break;
+        }
+        if (chat.number < slot->number) slot = &chat;
+    }
+    // With every slot taken the oldest line is given up for lost; it has
+    // been asked for longest.
+    if (slot->waiting) {
+        slot->askAgainAtMs = 0;
+        slot->sends = kChatAsks;
+        serviceDue();
+    }
+    char line[100];
+    std::snprintf(line, sizeof line, "%s", typed);
+    // A '#' would end the text for the other station; it shows up to there.
+    if (char* separator = std::strchr(line, '#')) *separator = '\0';
+    slot->waiting = true;
+    slot->number = ++chatsSent_;
+    slot->sends = 1;
+    formatChat(slot->text, sizeof slot->text, slot->number, line);
+    slot->askAgainAtMs = nowMs() + kChatSilenceMs;
+    sendMessage(slot->text);
+}
+
+void AskingAgain::takeChatRead(std::uint32_t number) {
+    for (PendingChat& chat : pending_) {
+        if (chat.waiting && chat.number == number) chat.waiting = false;
+    }
+}
+
+PollResult AskingAgain::showChatOnce(std::uint32_t number, char* line) {
+    char read[24];
+    formatChatRead(read, sizeof read, number);
+    sendMessage(read);
+    for (const std::uint32_t shown : shownChats_) {
+        if (shown == number) return PollResult::NothingToDo;
+    }
+    shownChats_[nextShownSlot_] = number;
+    nextShownSlot_ = (nextShownSlot_ + 1) % kRememberedChats;
+    showChat(line);
+    return PollResult::GotChat;
+}
+
+void AskingAgain::showDueReport(std::uint64_t now) {
+    if (!report_.waiting || now < report_.dueAtMs) return;
+    report_.waiting = false;
+    showReport(report_.answer, report_.x, report_.y);
+}
+
+std::uint64_t AskingAgain::msUntilDue(std::uint64_t now) const {
+    std::uint64_t leftMs = UINT64_MAX;
+    if (report_.waiting) leftMs = report_.dueAtMs > now ? report_.dueAtMs - now : 0;
+    for (const PendingChat& chat : pending_) {
+        if (!chat.waiting) continue;
+        leftMs = std::min(leftMs, chat.askAgainAtMs > now ? chat.askAgainAtMs - now : 0);
+    }
+    return leftMs;
+}
+
+void AskingAgain::serviceDue() {
+    const std::uint64_t now = nowMs();
+    showDueReport(now);
+    for (PendingChat& chat : pending_) {
+        if (!chat.waiting || now < chat.askAgainAtMs) continue;
+        if (chat.sends < kChatAsks) {
+            ++chat.sends;
+            chat.askAgainAtMs = now + kChatSilenceMs;
+            sendMessage(chat.text);
+            continue;
+        }
+        chat.waiting = false;
+        char lost[] = "A mensagem n\x84o chegou ao outro jogador.";
+        logMessage("<CPU>", lost, 4);
+        drawMessagePanel();
+    }
+}
+
+void AskingAgain::reset() {
+    *this = AskingAgain{};
+}

@@ -1,0 +1,48 @@
+#pragma once
+// What two salvo stations may add to the line between them. The game
+// speaks only its own protocol unless an extension is installed and the
+// other station's READY offered the same extension's word; then the few
+// exchanges that can lose a move go through the extension instead.
+
+#include <cstdint>
+#include <optional>
+
+#include "board/board.h"
+#include "game/dispatcher.h"
+
+class LineExtension {
+  public:
+    virtual ~LineExtension() = default;
+    // The word our READY carries to offer the extension.
+    virtual const char* readyWord() const = 0;
+    // A received message in rxBuffer that is the extension's own, acted on
+    // before the keyword search; nothing when the game's own handling
+    // applies.
+    virtual std::optional<PollResult> actOn(const char* received) = 0;
+    // One shot at (x, y) of the target board: sent, answered, stored,
+    // counted and drawn, with its report shown.
+    virtual void shoot(int x, int y) = 0;
+    // Sends the text the player typed (without the chat keyword).
+    virtual void sendChat(const char* typed) = 0;
+    // The ten cells of column x of the other station's own board.
+    virtual void fetchColumn(int x, std::uint8_t (&cells)[kBoardSize]) = 0;
+    // Called once the fleet is gone, before END goes out.
+    virtual void beforeDefeat() = 0;
+    // Work that falls due while the station waits for a key: how long the
+    // wait may last at most (from nowMs), and the work once it is due.
+    virtual std::uint64_t msUntilDue(std::uint64_t nowMs) const = 0;
+    virtual void serviceDue() = 0;
+    // Back to the state at program start.
+    virtual void reset() = 0;
+};
+
+// Installs the extension the station offers (none: nullptr).
+void installLineExtension(LineExtension* extension);
+// The installed extension, whatever the other station said.
+LineExtension* offeredExtension();
+// The installed extension once the other station has offered it too.
+LineExtension* agreedExtension();
+// The installed extension unless the other station's READY has shown that
+// it does not offer it: its messages are understood before the other
+// station's READY is heard, since only a station that heard ours sends them.
+LineExtension* listeningExtension();
