@@ -230,7 +230,7 @@ class LineCut(unittest.TestCase):
         for station, text in ((one, GAVE_UP), (two, PARTNER_GAVE_UP)):
             station.type(ENTER)
             self.assertEqual(station.finish(), 0)
-            self.assertRegex(station.lines()[-2], text)
+            self.assertRegex(statuses(station)[-1], text)
 
     def test_after_a_whole_game_nothing_changes(self):
         folder = workdir()
