@@ -44,6 +44,8 @@ void resetProgram() {
 void quitGame(int status) {
     closegraph();
     clrscr();
+    transcriptBoard("own", ownBoard.cells, sizeof ownBoard.cells);
+    transcriptBoard("target", targetBoard.cells, sizeof targetBoard.cells);
     transcriptExit(status);
     endProcess(status);
 }

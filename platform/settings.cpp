@@ -267,6 +267,10 @@ bool readSettings(EnvironmentLookup lookup, Settings& settings, std::string& err
     constexpr std::pair<const char*, Sound> kSounds[] = {{"on", Sound::On}, {"off", Sound::Muted}};
     if (!readWord(lookup, "SALVO_SOUND", kSounds, settings.sound, error)) return false;
 
+    constexpr std::pair<const char*, Protocol> kProtocols[] = {{"salvo", Protocol::Salvo},
+                                                               {"design", Protocol::Design}};
+    if (!readWord(lookup, "SALVO_PROTOCOL", kProtocols, settings.protocol, error)) return false;
+
     settings.screenshotPath = valueOf(lookup, "SALVO_SCREENSHOT");
     settings.transcriptPath = valueOf(lookup, "SALVO_TRANSCRIPT");
     return readPlayer(lookup, settings, error);

@@ -19,6 +19,10 @@ enum class PortKind { Device, Tcp, Computer, Inherited };
 enum class VideoMode { Window, Headless };
 // Who types this station's keys.
 enum class PlayerKind { Person, Computer };
+// Design: only the plain protocol, without the words by which two salvo
+// stations agree to ask again for what the line lost, so that a test can
+// pit a salvo station against one that knows nothing of them.
+enum class Protocol { Salvo, Design };
 
 // How well a computer player plays, from 1 to 3; 3 when no level is given.
 inline constexpr int kWeakestComputerLevel = 1;
@@ -46,6 +50,7 @@ struct Settings {
     int computerLevel = kStrongestComputerLevel;  // for PlayerKind::Computer
     std::optional<int> paceMs;                    // none: kDefaultPaceMs
     std::optional<std::uint64_t> seed;            // none: a fresh game each time
+    Protocol protocol = Protocol::Salvo;
 };
 
 inline constexpr const char* kDefaultPort = "/dev/ttyS0";

@@ -91,6 +91,19 @@ void transcriptTone(int toneHz, long lengthMs) {
     line.send();
 }
 
+void transcriptBoard(const char* name, const std::uint8_t* cells, std::size_t count) {
+    if (!surfaces().transcript) return;
+    LineBuilder line;
+    line.putRaw("board ");
+    line.putRaw(name);
+    line.put(' ');
+    // Cells are palette colours, one digit each; anything else is marked
+    // rather than widened, so every board line keeps one place per cell.
+    constexpr char kDigits[] = "0123456789abcdef";
+    for (std::size_t i = 0; i < count; ++i) line.put(cells[i] < 16 ? kDigits[cells[i]] : '?');
+    line.send();
+}
+
 void transcriptExit(int status) {
     if (!surfaces().transcript) return;
     LineBuilder line;

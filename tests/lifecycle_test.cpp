@@ -3,7 +3,10 @@
 #include <gtest/gtest.h>
 
 #include <stdexcept>
+#include <string>
 
+#include "board/board.h"
+#include "game/game_state.h"
 #include "screen/console.h"
 #include "screen/graphics.h"
 #include "screen/surfaces.h"
@@ -29,6 +32,27 @@ TEST_F(Lifecycle, QuitGameLeavesGraphicsClearsTheScreenAndEndsWithExitLast) {
     EXPECT_EQ(machine.host.clears, 1);
     ASSERT_FALSE(machine.transcript.lines.empty());
     EXPECT_EQ(machine.transcript.lines.back(), "exit 0");
+}
+
+// The boards are stored column by column, and so the lines read: a cell
+// (x, y) is the character x * 10 + y of its board's line.
+TEST_F(Lifecycle, QuitGameWritesBothBoardsJustBeforeTheExit) {
+    ownBoard.set(3, 7, CELL_HIT);
+    ownBoard.set(0, 1, CELL_SHIP);
+    targetBoard.set(9, 0, CELL_MISS);
+    targetBoard.set(9, 9, CELL_SHIP);
+    std::string own(kBoardSize * kBoardSize, '1');
+    own[3 * kBoardSize + 7] = '8';
+    own[0 * kBoardSize + 1] = 'c';
+    std::string target(kBoardSize * kBoardSize, '1');
+    target[9 * kBoardSize + 0] = '9';
+    target[9 * kBoardSize + 9] = 'c';
+    EXPECT_THROW(quitGame(3), GameExit);
+    const auto& lines = machine.transcript.lines;
+    ASSERT_GE(lines.size(), 3u);
+    EXPECT_EQ(lines[lines.size() - 3], "board own " + own);
+    EXPECT_EQ(lines[lines.size() - 2], "board target " + target);
+    EXPECT_EQ(lines.back(), "exit 3");
 }
 
 TEST_F(Lifecycle, FlushKeyboardDropsEveryWaitingKey) {

@@ -238,7 +238,11 @@ INSTANTIATE_TEST_SUITE_P(
                       BadCase{"SoundWord", "SALVO_SOUND", "mute"},
                       BadCase{"SoundNumber", "SALVO_SOUND", "0"},
                       BadCase{"SoundCaseSensitive", "SALVO_SOUND", "Off"},
-                      BadCase{"SoundWithSpace", "SALVO_SOUND", "on "}),
+                      BadCase{"SoundWithSpace", "SALVO_SOUND", "on "},
+                      BadCase{"ProtocolUnknown", "SALVO_PROTOCOL", "plain"},
+                      BadCase{"ProtocolCaseSensitive", "SALVO_PROTOCOL", "Design"},
+                      BadCase{"ProtocolWithSpace", "SALVO_PROTOCOL", "design "},
+                      BadCase{"ProtocolNumber", "SALVO_PROTOCOL", "1"}),
     CaseName{});
 
 // A value as long as the environment allows, made of a start and a filler.
@@ -292,6 +296,7 @@ INSTANTIATE_TEST_SUITE_P(
                       LongCase{"ListenPort", "SALVO_PORT", {"l", "tcp-listen:", 'x', 10000}},
                       LongCase{"Video", "SALVO_VIDEO", {"v", "window", 'w', 10000}},
                       LongCase{"Sound", "SALVO_SOUND", {"o", "off", 'f', 10000}},
+                      LongCase{"Protocol", "SALVO_PROTOCOL", {"d", "design", 'n', 10000}},
                       LongCase{"ComputerLevel", "SALVO_PORT", {"c", "computer:", '1', 10000}},
                       LongCase{"InheritedFd", "SALVO_PORT", {"i", "inherited:", '7', 10000}},
                       LongCase{"Player", "SALVO_PLAYER", {"p", "computer:", '2', 10000}},
@@ -341,51 +346,56 @@ INSTANTIATE_TEST_SUITE_P(
         QuoteCase{"CharacterStartsAtTheCut", kLimit, kTwoByteCharacter, 200, kLimit, true}),
     CaseName{});
 
-struct WindowCase {
+// The settings that take one of a few words. Each case gives the variable
+// and the value, and sets on default settings what it should change: the
+// others' fields are checked too, since a word must move its own field only.
+struct WordCase {
     const char* name;
+    const char* variable;
     const char* value;
-    platform::WindowPlace place;
+    void (*expected)(Settings&);
 };
 
-class WindowSetting : public ::testing::TestWithParam<WindowCase> {};
+class WordSetting : public ::testing::TestWithParam<WordCase> {};
 
-TEST_P(WindowSetting, IsRead) {
-    environment = {{"SALVO_WINDOW", GetParam().value}};
+TEST_P(WordSetting, IsRead) {
+    const WordCase& c = GetParam();
+    environment = {{c.variable, c.value}};
     Settings settings;
     std::string error;
     ASSERT_TRUE(platform::readSettings(lookup, settings, error)) << error;
-    EXPECT_EQ(settings.windowPlace, GetParam().place);
+    Settings expected;
+    c.expected(expected);
+    EXPECT_EQ(settings.windowPlace, expected.windowPlace);
+    EXPECT_EQ(settings.sound, expected.sound);
+    EXPECT_EQ(settings.protocol, expected.protocol);
 }
+
+using platform::Protocol;
+using platform::Sound;
+using platform::WindowPlace;
 
 INSTANTIATE_TEST_SUITE_P(
-    Values, WindowSetting,
-    ::testing::Values(WindowCase{"Unset", "", platform::WindowPlace::Centre},
-                      WindowCase{"Centre", "centre", platform::WindowPlace::Centre},
-                      WindowCase{"Left", "left", platform::WindowPlace::LeftHalf},
-                      WindowCase{"Right", "right", platform::WindowPlace::RightHalf}),
+    Values, WordSetting,
+    ::testing::Values(
+        WordCase{"WindowUnset", "SALVO_WINDOW", "",
+                 [](Settings& s) { s.windowPlace = WindowPlace::Centre; }},
+        WordCase{"WindowCentre", "SALVO_WINDOW", "centre",
+                 [](Settings& s) { s.windowPlace = WindowPlace::Centre; }},
+        WordCase{"WindowLeft", "SALVO_WINDOW", "left",
+                 [](Settings& s) { s.windowPlace = WindowPlace::LeftHalf; }},
+        WordCase{"WindowRight", "SALVO_WINDOW", "right",
+                 [](Settings& s) { s.windowPlace = WindowPlace::RightHalf; }},
+        WordCase{"SoundUnsetIsOn", "SALVO_SOUND", "", [](Settings& s) { s.sound = Sound::On; }},
+        WordCase{"SoundOn", "SALVO_SOUND", "on", [](Settings& s) { s.sound = Sound::On; }},
+        WordCase{"SoundOff", "SALVO_SOUND", "off", [](Settings& s) { s.sound = Sound::Muted; }},
+        WordCase{"ProtocolUnsetIsSalvo", "SALVO_PROTOCOL", "",
+                 [](Settings& s) { s.protocol = Protocol::Salvo; }},
+        WordCase{"ProtocolSalvo", "SALVO_PROTOCOL", "salvo",
+                 [](Settings& s) { s.protocol = Protocol::Salvo; }},
+        WordCase{"ProtocolDesign", "SALVO_PROTOCOL", "design",
+                 [](Settings& s) { s.protocol = Protocol::Design; }}),
     CaseName{});
-
-struct SoundCase {
-    const char* name;
-    const char* value;
-    platform::Sound sound;
-};
-
-class SoundSetting : public ::testing::TestWithParam<SoundCase> {};
-
-TEST_P(SoundSetting, IsRead) {
-    environment = {{"SALVO_SOUND", GetParam().value}};
-    Settings settings;
-    std::string error;
-    ASSERT_TRUE(platform::readSettings(lookup, settings, error)) << error;
-    EXPECT_EQ(settings.sound, GetParam().sound);
-}
-
-INSTANTIATE_TEST_SUITE_P(Values, SoundSetting,
-                         ::testing::Values(SoundCase{"UnsetIsOn", "", platform::Sound::On},
-                                           SoundCase{"On", "on", platform::Sound::On},
-                                           SoundCase{"Off", "off", platform::Sound::Muted}),
-                         CaseName{});
 
 TEST(Settings, VideoAndFilesAreRead) {
     environment = {{"SALVO_PORT", "tcp:h:1"},

@@ -779,10 +779,13 @@ TEST_F(StackOverflow, AnOverflowInsideTheLineServiceEndsTheRunAtOnce) {
         FAIL() << "the nested overflow waited for the line again";
     }
     expectEndedAt(outcome, 8, 4);
+    // Two reports, and after them only the closing lines: both boards and
+    // the exit.
     const auto& lines = machine.transcript.lines;
-    ASSERT_EQ(lines.size(), 3u) << ::testing::PrintToString(lines);
+    ASSERT_EQ(lines.size(), 5u) << ::testing::PrintToString(lines);
     EXPECT_EQ(lines[0], overflowStatus(8, 4));
     EXPECT_EQ(lines[1], overflowStatus(8, 4));
+    EXPECT_EQ(lines[4], "exit 0");
     EXPECT_EQ(machine.takeSent(), kStackErrorFrame);
 }
 

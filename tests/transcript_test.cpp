@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
+#include <vector>
+
 #include "screen/console.h"
 #include "testing/fakes.h"
 #include "testing/test_cases.h"
@@ -39,6 +42,37 @@ INSTANTIATE_TEST_SUITE_P(Lines, TranscriptText,
                                            TextCase{"Backslash", "a\\b", "log 10 a\\\\b"},
                                            TextCase{"FullBlock", "\xDB", "log 10 \xE2\x96\x88"}),
                          CaseName{});
+
+struct BoardCase {
+    const char* name;
+    const char* board;
+    std::vector<std::uint8_t> cells;
+    const char* line;
+};
+
+class TranscriptBoard : public ::testing::TestWithParam<BoardCase> {
+  protected:
+    FakeMachine machine;
+};
+
+TEST_P(TranscriptBoard, WritesOneDigitPerCellInOrder) {
+    const BoardCase& c = GetParam();
+    transcriptBoard(c.board, c.cells.data(), c.cells.size());
+    ASSERT_EQ(machine.transcript.lines.size(), 1u);
+    EXPECT_EQ(machine.transcript.lines[0], c.line);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Lines, TranscriptBoard,
+    ::testing::Values(BoardCase{"EveryColourInLowerCase",
+                                "own",
+                                {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15},
+                                "board own 0123456789abcdef"},
+                      BoardCase{"OrderKept", "target", {12, 1, 9, 8, 14}, "board target c198e"},
+                      BoardCase{"NoCells", "own", {}, "board own "},
+                      BoardCase{
+                          "WiderValuesKeepTheirPlace", "own", {1, 16, 255, 15}, "board own 1??f"}),
+    CaseName{});
 
 class TranscriptTones : public ::testing::Test {
   protected:

@@ -6,7 +6,9 @@ shows and answers it (places the next segment, fires the next shot, types a
 chat line), and when nothing moves for a while it presses Escape. A run then
 passes when every station ended in one of the game's own clear texts, left
 with status 0 on Enter, and wrote nothing to its standard error (where the
-sanitizers report)."""
+sanitizers report); a game that one station won and the other lost must
+also end with both stations knowing the same shots (their transcripts'
+board lines agree)."""
 
 import collections
 import concurrent.futures
@@ -47,6 +49,31 @@ PROMPTS = [
 ]
 
 SANITIZER_REPORT = re.compile(r"Sanitizer|runtime error:|==\d+==ERROR")
+
+# Cell values as the boards store them (board/board.h).
+WATER, HIT, MISS, SHIP, SPLASH, CURSOR = 1, 8, 9, 12, 14, 15
+CELL_NAMES = {WATER: "water", HIT: "hit", MISS: "miss", SHIP: "ship", SPLASH: "splash",
+              CURSOR: "cursor"}
+BOARD_SIZE = 10
+
+# What the shooter's target may hold for each cell of the other station's
+# own board. A shot at water leaves a splash there and a miss here; a shot
+# at a ship, a hit there and a ship here. A shot again at the same cell
+# answers what the cell holds now (hit, splash), so those may stand here
+# too. A cell never shot may still show a miss here when it lies next to a
+# sunk ship, whose surroundings are marked as known water: board_disagreements
+# allows that apart, as it depends on the neighbours.
+AGREEING_TARGETS = {
+    WATER: {WATER},
+    SHIP: {WATER},
+    HIT: {SHIP, HIT},
+    SPLASH: {MISS, SPLASH},
+}
+
+# A salvo station paired with a design-only one: the first is made salvo
+# whatever this script's own environment says, so the pair is what it reads.
+SALVO_STATION_ENV = {"SALVO_PROTOCOL": "salvo"}
+DESIGN_STATION_ENV = {"SALVO_PROTOCOL": "design"}
 
 # flushKeyboard() runs right after an aiming prompt shows: keys typed in
 # that instant would be thrown away.
@@ -271,6 +298,7 @@ class GameResult:
     fds: dict = dataclasses.field(default_factory=dict)  # station name -> {point: count}
     folder: str = ""
     stall: str = None  # where the stations stood when nothing moved any more
+    boards_agree: bool = None  # for a finished game: both know the same shots
 
     def outcome(self):
         return " / ".join((s.end or "no end") + (" (Escape)" if s.how == "after Escape" else "")
@@ -288,11 +316,13 @@ def open_fds(pid):
 
 
 def play(ends, folder, peek=True, chat=True, deadline_s=180, stall_s=12, partner_stall_s=5,
-         on_both_ended=None, name="game"):
+         on_both_ended=None, name="game", envs=(None, None)):
     """One scripted game between two new stations on `ends`, to its end.
-    `on_both_ended(stations)` runs once both show an end text, before Enter."""
+    `on_both_ended(stations)` runs once both show an end text, before Enter;
+    `envs` are settings added to each station's environment."""
     started = time.monotonic()
-    stations = [Station(n, end, folder) for n, end in zip(("one", "two"), ends)]
+    stations = [Station(n, end, folder, extra_env=env)
+                for n, end, env in zip(("one", "two"), ends, envs)]
     players = [
         TolerantPlayer(stations[0], FLEET, list(reversed(FLEET)),
                        peek_turn=2 if peek else None, chat_text=b"ola de um" if chat else None),
@@ -310,8 +340,103 @@ def play(ends, folder, peek=True, chat=True, deadline_s=180, stall_s=12, partner
         for station in stations:
             station.kill()
     findings = ["%s: %s" % (r.name, f) for r in results.values() for f in r.findings]
-    return GameResult(name, list(results.values()), findings, time.monotonic() - started, fds=fds,
-                      stall=stall)
+    result = GameResult(name, list(results.values()), findings, time.monotonic() - started,
+                        fds=fds, stall=stall)
+    if result.finished():
+        disagreements = compare_boards(stations)
+        result.boards_agree = not disagreements
+        result.findings += disagreements
+    return result
+
+
+def read_boards(lines):
+    """{"own": cells, "target": cells} from a transcript's board lines, each
+    board a list of 100 values in storage order (cell (x, y) at x * 10 + y)."""
+    boards = {}
+    for line in lines:
+        words = line.split(" ")
+        if len(words) == 3 and words[0] == "board":
+            digits = words[2]
+            if len(digits) == BOARD_SIZE * BOARD_SIZE and all(c in "0123456789abcdef"
+                                                             for c in digits):
+                boards[words[1]] = [int(c, 16) for c in digits]
+    return boards
+
+
+def sunk_surroundings(own):
+    """The cells next to (sides and corners) a ship of `own` that is hit in
+    every segment: those the shooter marks as known water when it hears the
+    ship sank."""
+    afloat = {SHIP, HIT}
+    seen = set()
+    around = set()
+    for start in range(BOARD_SIZE * BOARD_SIZE):
+        if start in seen or own[start] not in afloat:
+            continue
+        ship, stack = [], [start]
+        seen.add(start)
+        while stack:
+            cell = stack.pop()
+            ship.append(cell)
+            x, y = divmod(cell, BOARD_SIZE)
+            for nx, ny in ((x - 1, y), (x + 1, y), (x, y - 1), (x, y + 1)):
+                n = nx * BOARD_SIZE + ny
+                if 0 <= nx < BOARD_SIZE and 0 <= ny < BOARD_SIZE and n not in seen \
+                        and own[n] in afloat:
+                    seen.add(n)
+                    stack.append(n)
+        if all(own[cell] == HIT for cell in ship):
+            for cell in ship:
+                x, y = divmod(cell, BOARD_SIZE)
+                around.update(nx * BOARD_SIZE + ny
+                              for nx in (x - 1, x, x + 1) for ny in (y - 1, y, y + 1)
+                              if 0 <= nx < BOARD_SIZE and 0 <= ny < BOARD_SIZE)
+    return around
+
+
+def board_disagreements(own, target):
+    """[(x, y, own value, target value)] where the shooter's `target` does
+    not agree with the other station's `own` board. A cursor stands in the
+    cells only while a key is awaited, over a cell whose value is then not
+    known (a game can end in that wait): such a cell is left out, though an
+    answer damaged into the cursor's value is left out with it."""
+    around = sunk_surroundings(own)
+    found = []
+    for cell, (own_cell, target_cell) in enumerate(zip(own, target)):
+        if CURSOR in (own_cell, target_cell):
+            continue
+        allowed = set(AGREEING_TARGETS.get(own_cell, ()))
+        if own_cell in (WATER, SHIP) and cell in around:
+            allowed.add(MISS)
+        if target_cell not in allowed:
+            found.append(divmod(cell, BOARD_SIZE) + (own_cell, target_cell))
+    return found
+
+
+def cell_name(value):
+    return CELL_NAMES.get(value, "0x%x" % value)
+
+
+def compare_boards(stations):
+    """Findings for a finished game whose stations' final boards disagree,
+    each way: one's target against two's own, two's target against one's."""
+    boards = {s.name: read_boards(s.lines()) for s in stations}
+    findings = []
+    one, two = stations
+    for shooter, other in ((one, two), (two, one)):
+        own, target = boards[other.name].get("own"), boards[shooter.name].get("target")
+        if own is None or target is None:
+            findings.append("boards: no final board lines in the transcripts of %s and %s"
+                            % (shooter.name, other.name))
+            continue
+        found = board_disagreements(own, target)
+        if found:
+            cells = ", ".join("(%d,%d) own %s target %s" % (x, y, cell_name(o), cell_name(t))
+                              for x, y, o, t in found[:8])
+            findings.append("boards disagree, %s's target against %s's own, %d cells: %s%s"
+                            % (shooter.name, other.name, len(found), cells,
+                               " ..." if len(found) > 8 else ""))
+    return findings
 
 
 def describe(status):
@@ -407,6 +532,7 @@ class FaultRun:
     kind: str = "tcp"
     peek: bool = False
     max_delay_ms: int = 60  # a held-back byte waits 1..this long
+    design_station: bool = False  # the second station speaks only the plain protocol
 
 
 def run_faulty_game(run, deadline_s=180, keep=False):
@@ -415,7 +541,9 @@ def run_faulty_game(run, deadline_s=180, keep=False):
     cable = FaultyCable(folder, kind=run.kind, rate=run.rate, seed=run.seed,
                         max_delay_ms=run.max_delay_ms)
     try:
-        result = play(cable.ends, folder, peek=run.peek, deadline_s=deadline_s, name=run.name)
+        envs = (SALVO_STATION_ENV, DESIGN_STATION_ENV) if run.design_station else (None, None)
+        result = play(cable.ends, folder, peek=run.peek, deadline_s=deadline_s, name=run.name,
+                      envs=envs)
     finally:
         cable.close()
     result.faults = cable.faults()
@@ -438,21 +566,22 @@ FAULT_KINDS = ("drop", "corrupt", "duplicate", "delay")
 
 def table(results):
     """The runs as a Markdown table, with totals by rate."""
-    rows = ["| run | bytes | drop | corrupt | duplicate | delay | outcome | findings |",
-            "|---|---:|---:|---:|---:|---:|---|---|"]
+    rows = ["| run | bytes | drop | corrupt | duplicate | delay | outcome | boards | findings |",
+            "|---|---:|---:|---:|---:|---:|---|---|---|"]
     for r in results:
-        rows.append("| %s | %s | %s | %s | %s |" % (
+        boards = {None: "", True: "agree", False: "disagree"}[r.boards_agree]
+        rows.append("| %s | %s | %s | %s | %s | %s |" % (
             r.name, r.bytes_carried if r.bytes_carried is not None else "?",
             " | ".join(str(r.faults.get(kind, 0)) for kind in FAULT_KINDS),
-            r.outcome(), len(r.findings)))
+            r.outcome(), boards, len(r.findings)))
     return "\n".join(rows)
 
 
 def summary(results_by_rate):
     """Totals for each rate: outcomes, faults by kind, where games stalled."""
     rows = ["| byte faults | games | bytes | drop | corrupt | duplicate | delay | finished "
-            "| left by Escape | other ends | failed |",
-            "|---|---:|---:|---:|---:|---:|---:|---:|---:|---:|---:|"]
+            "| boards agree | left by Escape | other ends | failed |",
+            "|---|---:|---:|---:|---:|---:|---:|---:|---:|---:|---:|---:|"]
     stalls = collections.Counter()
     for rate, results in results_by_rate:
         faults = collections.Counter()
@@ -462,10 +591,11 @@ def summary(results_by_rate):
                 stalls[(rate, r.stall)] += 1
         finished = sum(1 for r in results if r.finished())
         escaped = sum(1 for r in results if not r.finished() and r.stall)
-        rows.append("| %g%% | %d | %d | %s | %d | %d | %d | %d |" % (
+        agree = sum(1 for r in results if r.boards_agree)
+        rows.append("| %g%% | %d | %d | %s | %d | %d | %d | %d | %d |" % (
             rate * 100, len(results), sum(r.bytes_carried or 0 for r in results),
             " | ".join(str(faults.get(kind, 0)) for kind in FAULT_KINDS),
-            finished, escaped, len(results) - finished - escaped,
+            finished, agree, escaped, len(results) - finished - escaped,
             sum(1 for r in results if r.findings)))
     rows += ["", "| byte faults | stations when nothing moved (one / two) | games |",
              "|---|---|---:|"]
@@ -486,6 +616,9 @@ def main():
                         help="longest hold-up of a delayed byte (a receive gives up after 20 ms)")
     parser.add_argument("--report", help="also write the tables to this file")
     parser.add_argument("--keep", action="store_true", help="keep every game's files")
+    parser.add_argument("--design-station", action="store_true",
+                        help="the second station of each game speaks only the plain protocol "
+                        "(SALVO_PROTOCOL=design)")
     args = parser.parse_args()
     results_by_rate = []
     for index, rate in enumerate(float(text) for text in args.rates.split(",")):
@@ -493,11 +626,16 @@ def main():
         # Every other game peeks; every fourth goes over pty pairs.
         runs = [FaultRun("%g%% seed %d" % (rate * 100, seed), rate, seed,
                          kind="pty" if n % 4 == 3 else "tcp", peek=n % 2 == 0,
-                         max_delay_ms=args.max_delay_ms)
+                         max_delay_ms=args.max_delay_ms, design_station=args.design_station)
                 for n, seed in enumerate(seeds)]
         results_by_rate.append((rate, run_faulty_games(runs, parallel=args.parallel,
                                                        keep=args.keep)))
-    text = summary(results_by_rate) + "\n\n" + "\n\n".join(
+    if args.design_station:
+        mode = "stations: one salvo, two design (SALVO_PROTOCOL=design)"
+    else:
+        given = os.environ.get("SALVO_PROTOCOL") or "salvo"
+        mode = "stations: one %s, two %s (--design-station not given)" % (given, given)
+    text = mode + "\n\n" + summary(results_by_rate) + "\n\n" + "\n\n".join(
         table(results) for _, results in results_by_rate)
     findings = ["%s (%s): %s" % (r.name, r.folder, f)
                 for _, results in results_by_rate for r in results for f in r.findings]

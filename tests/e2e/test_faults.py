@@ -10,7 +10,8 @@ import subprocess
 import time
 import unittest
 
-from faulty_player import (END_TEXTS, FAULTY_CABLE, LOST_LINK, FaultRun, FaultyCable, play,
+from faulty_player import (BOARD_SIZE, CURSOR, END_TEXTS, FAULTY_CABLE, HIT, LOST_LINK, MISS, SHIP,
+                           SPLASH, WATER, FaultRun, FaultyCable, board_disagreements, play,
                            run_faulty_games, table)
 from station import ENTER, ESCAPE, FLEET, Game, Station, read_png_indices, workdir
 
@@ -49,6 +50,63 @@ class ByteFaults(unittest.TestCase):
         gentle = [r for run, r in zip(BYTE_FAULT_RUNS, results) if run.rate < 0.01]
         self.assertGreater(sum(sum(r.faults.values()) for r in gentle), 0,
                            "no fault was injected at 0.1%")
+
+
+# --- the final boards of both stations, judged against each other ---------
+
+def board(cells):
+    """A board of water with `cells` ({(x, y): value}) set, in storage order."""
+    made = [WATER] * (BOARD_SIZE * BOARD_SIZE)
+    for (x, y), value in cells.items():
+        made[x * BOARD_SIZE + y] = value
+    return made
+
+
+# A ship of three down the first column, sunk.
+SUNK_OWN = {(0, 0): HIT, (0, 1): HIT, (0, 2): HIT}
+SUNK_TARGET = {(0, 0): SHIP, (0, 1): SHIP, (0, 2): SHIP}
+
+
+@dataclasses.dataclass
+class BoardCase:
+    name: str
+    own: dict  # the shot-at station's own board
+    target: dict  # the shooter's target board
+    disagree: list  # the (x, y) found not to agree
+
+
+BOARD_CASES = [
+    BoardCase("a miss", {(3, 3): SPLASH}, {(3, 3): MISS}, []),
+    BoardCase("a hit", {(0, 0): HIT, (0, 1): SHIP}, {(0, 0): SHIP}, []),
+    BoardCase("a hit shot again", {(0, 0): HIT, (0, 1): SHIP}, {(0, 0): HIT}, []),
+    BoardCase("a miss shot again", {(3, 3): SPLASH}, {(3, 3): SPLASH}, []),
+    BoardCase("the water around a sunk ship marked",
+              SUNK_OWN, {**SUNK_TARGET, (1, 0): MISS, (1, 3): MISS, (0, 3): MISS}, []),
+    BoardCase("a ship touching a sunk one at a corner, marked",
+              {(0, 0): HIT, (1, 1): SHIP}, {(0, 0): SHIP, (1, 1): MISS}, []),
+    BoardCase("water marked beside a ship afloat",
+              {(0, 0): HIT, (0, 1): SHIP}, {(0, 0): SHIP, (1, 0): MISS}, [(1, 0)]),
+    BoardCase("a ship marked as water", {(0, 0): HIT, (0, 1): SHIP},
+              {(0, 0): SHIP, (0, 1): MISS}, [(0, 1)]),
+    BoardCase("water marked far from any ship", SUNK_OWN, {**SUNK_TARGET, (7, 7): MISS},
+              [(7, 7)]),
+    BoardCase("a splash the shooter never heard of", {(3, 3): SPLASH}, {}, [(3, 3)]),
+    BoardCase("a hit the shooter never heard of", {(0, 0): HIT, (0, 1): SHIP}, {}, [(0, 0)]),
+    BoardCase("a hit taken for a miss", {(0, 0): HIT, (0, 1): SHIP}, {(0, 0): MISS}, [(0, 0)]),
+    BoardCase("a splash taken for a hit", {(3, 3): SPLASH}, {(3, 3): SHIP}, [(3, 3)]),
+    BoardCase("a ship where no shot fell", {(5, 5): SHIP}, {(5, 5): SHIP}, [(5, 5)]),
+    BoardCase("a hit where water is", {}, {(5, 5): HIT}, [(5, 5)]),
+    BoardCase("a damaged answer", {(3, 3): SPLASH}, {(3, 3): 3}, [(3, 3)]),
+    BoardCase("a cursor left on the target", {(3, 3): SPLASH}, {(3, 3): CURSOR}, []),
+]
+
+
+class BoardAgreement(unittest.TestCase):
+    def test_cases(self):
+        for case in BOARD_CASES:
+            with self.subTest(case.name):
+                found = board_disagreements(board(case.own), board(case.target))
+                self.assertEqual(sorted((x, y) for x, y, _, _ in found), sorted(case.disagree))
 
 
 # --- the line cut for good ------------------------------------------------
@@ -230,7 +288,7 @@ class LineCut(unittest.TestCase):
         for station, text in ((one, GAVE_UP), (two, PARTNER_GAVE_UP)):
             station.type(ENTER)
             self.assertEqual(station.finish(), 0)
-            self.assertRegex(station.lines()[-2], text)
+            self.assertRegex(statuses(station)[-1], text)
 
     def test_after_a_whole_game_nothing_changes(self):
         folder = workdir()
