@@ -310,7 +310,7 @@ bool startPlatform(const Settings& settings, std::string& error) {
     backends.video = std::make_unique<ScreenshotVideo>(video);
     s.video = backends.video.get();
     // Offered in our READY; used only once the other station offers it too.
-    installLineExtension(&backends.askingAgain);
+    installLineExtension(settings.protocol == Protocol::Salvo ? &backends.askingAgain : nullptr);
     return true;
 }
 
