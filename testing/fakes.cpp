@@ -6,6 +6,7 @@
 #include "game/dispatcher.h"
 #include "game/game_state.h"
 #include "game/lifecycle.h"
+#include "game/line_extension.h"
 #include "game/phases.h"
 #include "game/turn_order.h"
 #include "link/framing.h"
@@ -43,6 +44,8 @@ FakeMachine::FakeMachine() {
     s.transcript = &transcript;
     s.line = &cable.endA();
     cable.endA().onIdle = [this](KeyWake keyWake) { keyboard.releaseLater(keyWake); };
+    // The game's own protocol unless a test installs an extension.
+    installLineExtension(nullptr);
     resetProgram();
     // Key waits serve the line and the walk reports its overflow, as they
     // always do in the game.
@@ -65,6 +68,7 @@ FakeMachine::~FakeMachine() {
     if (graphicsActive()) closegraph();
     setWaitGuard(nullptr);
     setStackOverflowHandler(nullptr);
+    installLineExtension(nullptr);
     surfaces() = Surfaces{};
 }
 

@@ -1,0 +1,450 @@
+#include "asking_again/asking_again.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "asking_again/frames.h"
+#include "game/dispatcher.h"
+#include "game/game_state.h"
+#include "game/line_extension.h"
+#include "game/phases.h"
+#include "game/turn_order.h"
+#include "link/framing.h"
+#include "testing/board_rows.h"
+#include "testing/fakes.h"
+#include "testing/player_keys.h"
+#include "testing/test_cases.h"
+
+namespace {
+
+// The other salvo station, scripted: it speaks the asking-again frames and
+// loses or spoils what a test tells it to, once each.
+class AskingPeer {
+  public:
+    explicit AskingPeer(FakeMachine& machine) : machine_(machine) {
+        machine.peer().onReceive = [this](MemoryCableEnd& self, const std::string& written) {
+            self.takeInbox();
+            take(written);
+        };
+    }
+
+    Board board{40, 20};
+    std::vector<std::string> texts;  // first copies of the frames it received
+    int requestsToIgnore = 0;        // shots, columns and chat lines it never saw
+    int answersToSpoil = 0;          // answers sent with copies that differ
+    bool sendsStaleAnswerFirst = false;
+    bool confirmsChat = true;
+
+    void send(const std::string& text) { machine_.cable.endA().deliver(text + "#" + text + "#*"); }
+    int count(const std::string& text) const {
+        return static_cast<int>(std::count(texts.begin(), texts.end(), text));
+    }
+    int applied(std::uint32_t number) const { return appliedShots_.count(number) ? 1 : 0; }
+
+  private:
+    void take(const std::string& written) {
+        for (char byte : written) {
+            if (pending_.empty() && (static_cast<unsigned char>(byte) < 32 || byte == '&')) {
+                continue;
+            }
+            pending_ += byte;
+            if (byte != '*' && byte != '$') continue;
+            const std::string text = pending_.substr(0, pending_.find('#'));
+            pending_.clear();
+            texts.push_back(text);
+            answer(text);
+        }
+    }
+
+    void answer(const std::string& text) {
+        char copy[256];
+        std::snprintf(copy, sizeof copy, "%s", text.c_str());
+        NumberedShot shot;
+        std::uint32_t number = 0;
+        char* line = nullptr;
+        int x = 0;
+        if (parseShot(copy, shot)) {
+            if (requestsToIgnore > 0 && requestsToIgnore--) return;
+            answerShot(shot);
+        } else if (parseColumnRequest(copy, x)) {
+            if (requestsToIgnore > 0 && requestsToIgnore--) return;
+            std::uint8_t cells[kBoardSize];
+            for (int y = 0; y < kBoardSize; ++y) cells[y] = board.get(x, y);
+            char column[32];
+            formatColumn(column, sizeof column, x, cells);
+            send(column);
+        } else if (parseChat(copy, number, line)) {
+            if (requestsToIgnore > 0 && requestsToIgnore--) return;
+            if (!confirmsChat) return;
+            char read[24];
+            formatChatRead(read, sizeof read, number);
+            send(read);
+        }
+    }
+
+    void answerShot(const NumberedShot& shot) {
+        if (!appliedShots_.count(shot.number)) {
+            const std::uint8_t cell = board.takeShot(shot.x, shot.y);
+            ShotAnswer answer{shot.number, cell, Report::None, 0};
+            if (cell == CELL_SHIP) {
+                const bool floats = board.walkShip(shot.x, shot.y, WalkMode::IntactSegments) != 0;
+                answer.report = floats ? Report::Hit : Report::Sunk;
+                answer.shipSize = board.walkShip(shot.x, shot.y, WalkMode::Size);
+            }
+            char text[32];
+            formatAnswer(text, sizeof text, answer);
+            appliedShots_[shot.number] = text;
+        }
+        if (sendsStaleAnswerFirst && shot.number > 1) {
+            sendsStaleAnswerFirst = false;
+            send(appliedShots_.begin()->second);
+        }
+        const std::string& text = appliedShots_[shot.number];
+        if (answersToSpoil > 0 && answersToSpoil--) {
+            std::string spoilt = text;
+            spoilt[5] = spoilt[5] == '9' ? '8' : '9';
+            machine_.cable.endA().deliver(text + "#" + spoilt + "#*");
+            return;
+        }
+        send(text);
+    }
+
+    FakeMachine& machine_;
+    std::string pending_;
+    std::map<std::uint32_t, std::string> appliedShots_;
+};
+
+// This station with asking again installed and the other station known to
+// offer it too, as after a READY that carried the word.
+class AskingAgainTest : public ::testing::Test {
+  protected:
+    FakeMachine machine;
+    AskingPeer peer{machine};
+    AskingAgain extension;
+
+    void SetUp() override {
+        machine.enterGraphics();
+        machine.useTheGamesWaysOut();
+        installLineExtension(&extension);
+        turnOrder.heardPeer = true;
+        turnOrder.peerOffersExtension = true;
+        fillBoard(ownBoard, kValidFleet);
+        fillBoard(peer.board, kValidFleet);
+    }
+
+    // Received as if from the line: the frame's text twice, as the framing
+    // leaves it.
+    PollResult receive(const std::string& firstCopy, const std::string& secondCopy) {
+        std::snprintf(rxBuffer, sizeof rxBuffer, "%s#%s#", firstCopy.c_str(), secondCopy.c_str());
+        return actOnMessage();
+    }
+    PollResult receive(const std::string& text) { return receive(text, text); }
+};
+
+// --- agreeing -------------------------------------------------------------------
+
+struct ReadyCase {
+    const char* name;
+    const char* peerReady;
+    bool agreed;
+};
+
+const ReadyCase kReadyCases[] = {
+    {"WordOffered", "READY 1 5 1 AGAIN1", true},
+    {"WordAmongOthers", "READY 1 5 1 COLOUR AGAIN1", true},
+    {"NoWords", "READY 1 5 1", false},
+    {"BareReady", "READY", false},
+    {"AnotherVersion", "READY 1 5 1 AGAIN2", false},
+    {"WordPrefixOnly", "READY 1 5 1 AGAIN", false},
+};
+
+class Agreeing : public ::testing::TestWithParam<ReadyCase> {
+  protected:
+    FakeMachine machine;
+    AskingAgain extension;
+};
+
+TEST_P(Agreeing, OnlyWhenTheOtherStationsReadyOffersTheSameWord) {
+    installLineExtension(&extension);
+    std::snprintf(rxBuffer, sizeof rxBuffer, "%s#%s#", GetParam().peerReady, GetParam().peerReady);
+    EXPECT_EQ(actOnMessage(), PollResult::GotReady);
+    EXPECT_EQ(agreedExtension() != nullptr, GetParam().agreed);
+    // A station known not to offer it is never answered in its frames.
+    EXPECT_EQ(listeningExtension() != nullptr, GetParam().agreed);
+}
+
+INSTANTIATE_TEST_SUITE_P(Words, Agreeing, ::testing::ValuesIn(kReadyCases), CaseName{});
+
+TEST(AgreeingReady, OursCarriesTheWordOnlyWhenTheExtensionIsThere) {
+    FakeMachine machine;
+    char text[64];
+    formatReady(text, sizeof text);
+    EXPECT_STREQ(text, "READY 1 0 0") << "the game's own READY, byte for byte";
+    AskingAgain extension;
+    installLineExtension(&extension);
+    formatReady(text, sizeof text);
+    EXPECT_STREQ(text, "READY 1 0 0 AGAIN1");
+}
+
+TEST(AgreeingReady, CopiesThatDisagreeOnTheWordAreDamaged) {
+    FakeMachine machine;
+    AskingAgain extension;
+    installLineExtension(&extension);
+    bool wantsReply = false;
+    EXPECT_EQ(takeReady("READY 1 5 1 AGAIN1#READY 1 5 1 AGAIN7#", wantsReply), ReadyNews::Damaged);
+    EXPECT_FALSE(turnOrder.heardPeer);
+}
+
+TEST(AgreeingReady, WithoutAgreementAShotIsTheGamesOwnFrame) {
+    FakeMachine machine;
+    machine.enterGraphics();
+    machine.useTheGamesWaysOut();
+    AskingAgain extension;
+    installLineExtension(&extension);
+    turnOrder.heardPeer = true;  // a READY without the word
+    myTurn = 1;
+    fillBoard(ownBoard, kValidFleet);
+    std::vector<std::string> written;
+    machine.peer().onReceive = [&](MemoryCableEnd& self, const std::string& bytes) {
+        self.takeInbox();
+        written.push_back(bytes);
+        if (bytes.rfind("TIRO", 0) == 0) machine.cable.endA().deliver(std::string(1, '\x09'));
+    };
+    machine.keyboard.typeWhenIdle(kEnterKey);
+    machine.keyboard.typeWhenIdle(kEscapeKey + kEnterKey);
+    EXPECT_THROW(playTurns(), GameExit);
+    ASSERT_FALSE(written.empty());
+    EXPECT_EQ(written.front(), "TIROA0#TIROA0#*");
+    EXPECT_EQ(targetBoard.get(0, 0), CELL_MISS);
+}
+
+// --- the shooter ------------------------------------------------------------------
+
+struct ShooterCase {
+    const char* name;
+    int requestsToIgnore;
+    int answersToSpoil;
+    bool staleAnswerFirst;
+    int requestsSent;  // of the second shot
+};
+
+const ShooterCase kShooterCases[] = {
+    {"NothingLost", 0, 0, false, 1},          {"ShotLost", 1, 0, false, 2},
+    {"ShotLostTwice", 2, 0, false, 3},        {"AnswerDamaged", 0, 1, false, 2},
+    {"StaleAnswerComesFirst", 0, 0, true, 1},
+};
+
+class Shooting : public AskingAgainTest, public ::testing::WithParamInterface<ShooterCase> {};
+
+TEST_P(Shooting, AsksAgainUntilTheAnswerToThisShotComesAndStoresItOnce) {
+    const ShooterCase& c = GetParam();
+    myTurn = 1;
+    // The first shot at water, the second at the five-ship's last segment.
+    machine.keyboard.typeWhenIdle(arrowsBetween(0, 0, 5, 0) + kEnterKey);
+    machine.keyboard.typeWhenIdle(arrowsBetween(5, 0, 4, 0) + kEnterKey);
+    machine.keyboard.typeWhenIdle(kEscapeKey + kEnterKey);
+    bool armed = false;
+    // The faults strike the second shot, once the first has gone through.
+    const auto arm = [&] {
+        if (armed || peer.count("TIROF0 1") == 0) return;
+        armed = true;
+        peer.requestsToIgnore = c.requestsToIgnore;
+        peer.answersToSpoil = c.answersToSpoil;
+        peer.sendsStaleAnswerFirst = c.staleAnswerFirst;
+    };
+    machine.cable.endA().onIdle = [&](KeyWake keyWake) {
+        arm();
+        machine.keyboard.releaseLater(keyWake);
+    };
+    EXPECT_THROW(playTurns(), GameExit);
+    EXPECT_EQ(peer.count("TIROE0 2"), c.requestsSent);
+    EXPECT_EQ(peer.applied(2), 1);
+    EXPECT_EQ(targetBoard.get(5, 0), CELL_MISS);
+    EXPECT_EQ(targetBoard.get(4, 0), CELL_SHIP);
+    EXPECT_EQ(peer.board.get(4, 0), CELL_HIT) << "applied once";
+    EXPECT_TRUE(machine.transcript.has("log 4 <CPU> Acertou num barco de 5 canos."));
+    const auto shown = machine.transcript.textsAfter("status 10 300 ");
+    EXPECT_NE(std::find(shown.begin(), shown.end(), "ENVIAR TIRO 2"), shown.end());
+}
+
+INSTANTIATE_TEST_SUITE_P(Faults, Shooting, ::testing::ValuesIn(kShooterCases), CaseName{});
+
+TEST_F(AskingAgainTest, TheLastShotOfAHalfTurnIsConfirmed) {
+    myTurn = 1;
+    machine.keyboard.typeWhenIdle(kEnterKey);
+    machine.keyboard.typeWhenIdle(kRightKey + kEnterKey);
+    machine.keyboard.typeWhenIdle(kRightKey + kEnterKey);
+    machine.keyboard.typeWhenIdle(kEscapeKey + kEnterKey);
+    EXPECT_THROW(playTurns(), GameExit);
+    EXPECT_EQ(peer.count("VISTO 3"), 1);
+    EXPECT_EQ(peer.count("VISTO 1") + peer.count("VISTO 2"), 0);
+}
+
+TEST_F(AskingAgainTest, ASunkReportInTheAnswerMarksTheWaterAroundTheShotCell) {
+    myTurn = 1;
+    // A lone segment at (9, 9) on the peer's board sinks at once.
+    fillBoard(peer.board, {"..........", "..........", "..........", "..........", "..........",
+                           "..........", "..........", "..........", "..........", ".........S"});
+    machine.keyboard.typeWhenIdle(arrowsBetween(0, 0, 9, 9) + kEnterKey);
+    machine.keyboard.typeWhenIdle(kEscapeKey + kEnterKey);
+    EXPECT_THROW(playTurns(), GameExit);
+    EXPECT_TRUE(machine.transcript.has("log 12 <CPU> Afundou um barco de 1 canos."));
+    EXPECT_EQ(targetBoard.get(8, 8), CELL_MISS) << "water around the sunk ship is known";
+    // Shown as the game shows a report: after the next prompt.
+    const auto& lines = machine.transcript.lines;
+    const auto prompt = std::find(lines.begin(), lines.end(), "status 10 300 ENVIAR TIRO 1");
+    const auto report =
+        std::find(lines.begin(), lines.end(), "log 12 <CPU> Afundou um barco de 1 canos.");
+    EXPECT_LT(prompt, report);
+}
+
+// --- the station shot at ----------------------------------------------------------
+
+TEST_F(AskingAgainTest, ARepeatedShotIsAnsweredAgainAndLandsOnce) {
+    turnPhase = TurnPhase::Receiving;
+    EXPECT_EQ(receive("TIROE0 1"), PollResult::GotShot);
+    EXPECT_EQ(receive("TIROE0 1"), PollResult::NothingToDo);
+    EXPECT_EQ(shotIndex, 1);
+    EXPECT_EQ(ownBoard.get(4, 0), CELL_HIT);
+    EXPECT_EQ(peer.count("ALVO 1 12 C5"), 2) << "the same answer, the report with it";
+}
+
+TEST_F(AskingAgainTest, ARepeatIsAnsweredEvenOnceTheHalfTurnIsOver) {
+    turnPhase = TurnPhase::Receiving;
+    receive("TIROA1 4");
+    receive("TIROB1 5");
+    receive("TIROC1 6");
+    turnPhase = TurnPhase::NotReceiving;  // we shoot now; our answer was lost
+    EXPECT_EQ(receive("TIROC1 6"), PollResult::NothingToDo);
+    EXPECT_EQ(peer.count("ALVO 6 9 -"), 2);
+    EXPECT_EQ(receive("TIROD1 7"), PollResult::NothingToDo) << "a new shot out of turn";
+    EXPECT_EQ(peer.count("ALVO 7 9 -"), 0);
+    EXPECT_EQ(ownBoard.get(3, 1), CELL_WATER);
+}
+
+TEST_F(AskingAgainTest, ADamagedShotIsDroppedUnansweredAndNeverReadTheOldWay) {
+    turnPhase = TurnPhase::Receiving;
+    EXPECT_EQ(receive("TIROE0 1", "TIROE1 1"), PollResult::NothingToDo);
+    EXPECT_EQ(receive("ROE0 1", "TIROE0 1"), PollResult::NothingToDo) << "caught in its middle";
+    EXPECT_EQ(shotIndex, 0);
+    EXPECT_EQ(ownBoard.get(4, 0), CELL_SHIP);
+    EXPECT_EQ(ownBoard.get(4, 1), CELL_WATER);
+    EXPECT_TRUE(peer.texts.empty());
+}
+
+TEST_F(AskingAgainTest, WhereTheCountsDisagreeTheShootersNumberSettlesIt) {
+    turnPhase = TurnPhase::Receiving;
+    shotIndex = 2;  // as if we had counted two shots of this half-turn
+    EXPECT_EQ(receive("TIROA0 4"), PollResult::GotShot) << "shot 4 opens a half-turn";
+    EXPECT_EQ(shotIndex, 1);
+    EXPECT_EQ(receive("TIROB0 5"), PollResult::GotShot);
+    EXPECT_EQ(receive("TIROC0 6"), PollResult::GotShot);
+    EXPECT_EQ(shotIndex, kShotsPerTurn) << "the half-turn ends with the shooter's third";
+}
+
+// --- the peek and the chat line ---------------------------------------------------
+
+TEST_F(AskingAgainTest, ALostColumnIsAskedForAgain) {
+    peer.requestsToIgnore = 1;
+    std::uint8_t cells[kBoardSize] = {};
+    extension.fetchColumn(4, cells);
+    EXPECT_EQ(peer.count("PEEKE 1"), 2);
+    for (int y = 0; y < kBoardSize; ++y) EXPECT_EQ(cells[y], peer.board.get(4, y)) << "row " << y;
+}
+
+TEST_F(AskingAgainTest, AColumnRequestIsAnsweredAsAFrameAtTheGamesPace) {
+    const std::uint64_t startMs = machine.clock.nowMs();
+    EXPECT_EQ(receive("PEEKE 1"), PollResult::NothingToDo);
+    EXPECT_GE(machine.clock.nowMs() - startMs, static_cast<std::uint64_t>(kColumnPauseMs));
+    char expected[32];
+    std::uint8_t cells[kBoardSize];
+    for (int y = 0; y < kBoardSize; ++y) cells[y] = ownBoard.get(4, y);
+    formatColumn(expected, sizeof expected, 4, cells);
+    EXPECT_EQ(peer.count(expected), 1);
+}
+
+TEST_F(AskingAgainTest, AnUnconfirmedChatLineIsSentAgainThenKnownLost) {
+    peer.confirmsChat = false;
+    extension.sendChat("ola");
+    serveLineUntil(machine.clock.nowMs() + 10000);
+    EXPECT_EQ(peer.count("1 MENSAGE ola"), kChatAsks);
+    EXPECT_EQ(machine.transcript.linesStartingWith("log 4 <CPU> A mensagem n").size(), 1u);
+}
+
+TEST_F(AskingAgainTest, AConfirmedChatLineGoesOnce) {
+    peer.requestsToIgnore = 1;  // the first copy is lost on the way
+    extension.sendChat("ola#rest");
+    serveLineUntil(machine.clock.nowMs() + 10000);
+    EXPECT_EQ(peer.count("1 MENSAGE ola"), 2) << "cut at its first '#', sent again once";
+    EXPECT_TRUE(machine.transcript.linesStartingWith("log 4 <CPU> A mensagem n").empty());
+}
+
+TEST_F(AskingAgainTest, AChatLineThatComesTwiceIsShownOnceAndConfirmedTwice) {
+    EXPECT_EQ(receive("7 MENSAGE bom dia END"), PollResult::GotChat);
+    EXPECT_EQ(receive("7 MENSAGE bom dia END"), PollResult::NothingToDo);
+    EXPECT_EQ(machine.transcript.linesStartingWith("log 10 <other> bom dia END").size(), 1u);
+    EXPECT_EQ(peer.count("LIDO 7"), 2);
+}
+
+// --- the end ----------------------------------------------------------------------
+
+TEST_F(AskingAgainTest, DefeatWaitsForTheLastAnswerToBeSeen) {
+    turnPhase = TurnPhase::Receiving;
+    receive("TIROA0 3");
+    peer.send("VISTO 3");
+    const std::uint64_t startMs = machine.clock.nowMs();
+    extension.beforeDefeat();
+    EXPECT_LT(machine.clock.nowMs() - startMs, 100u);
+}
+
+TEST_F(AskingAgainTest, DefeatGoesOnWhenTheLastAnswerIsNeverSaidToBeSeen) {
+    turnPhase = TurnPhase::Receiving;
+    receive("TIROA0 3");
+    const std::uint64_t startMs = machine.clock.nowMs();
+    extension.beforeDefeat();
+    EXPECT_GE(machine.clock.nowMs() - startMs, static_cast<std::uint64_t>(kSeenWaitMs));
+    EXPECT_LT(machine.clock.nowMs() - startMs, static_cast<std::uint64_t>(kSeenWaitMs) + 100);
+}
+
+// --- at a station that knows only the game's own messages -------------------------
+
+struct StrayCase {
+    const char* name;
+    const char* text;
+    PollResult result;  // what the game's own dispatcher makes of it
+};
+
+const StrayCase kStrayCases[] = {
+    {"Shot", "TIROE0 1", PollResult::GotShot},
+    {"Answer", "ALVO 12 12 A5", PollResult::NothingToDo},
+    {"Seen", "VISTO 12", PollResult::NothingToDo},
+    {"Chat", "3 MENSAGE ola", PollResult::GotChat},
+    {"ChatRead", "LIDO 3", PollResult::NothingToDo},
+    {"ColumnRequest", "PEEKC 1", PollResult::NothingToDo},
+    {"Column", "COLUNA C 1111111111", PollResult::NothingToDo},
+    {"Ready", "READY 1 5 1 AGAIN1", PollResult::GotReady},
+};
+
+class AtAPlainStation : public ::testing::TestWithParam<StrayCase> {
+  protected:
+    FakeMachine machine;
+};
+
+TEST_P(AtAPlainStation, EachNewFrameReadsAsWhatItIsOrAsNothing) {
+    machine.enterGraphics();
+    fillBoard(ownBoard, kValidFleet);
+    turnPhase = TurnPhase::Receiving;
+    std::snprintf(rxBuffer, sizeof rxBuffer, "%s#%s#", GetParam().text, GetParam().text);
+    EXPECT_EQ(actOnMessage(), GetParam().result) << "and the game goes on: no END, no ESC";
+    if (GetParam().result == PollResult::GotChat) {
+        EXPECT_TRUE(machine.transcript.has("log 10 <other> ola"));
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Frames, AtAPlainStation, ::testing::ValuesIn(kStrayCases), CaseName{});
+
+}  // namespace
