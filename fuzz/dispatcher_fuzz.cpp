@@ -10,6 +10,7 @@
 #include "fuzz/harness.h"
 #include "game/dispatcher.h"
 #include "game/game_state.h"
+#include "game/line_extension.h"
 #include "game/turn_order.h"
 #include "link/framing.h"
 #include "screen/console.h"
@@ -24,13 +25,17 @@ bool isOwnBoardCell(std::uint8_t cell) {
     return cell == CELL_WATER || cell == CELL_SHIP || cell == CELL_HIT || cell == CELL_SPLASH;
 }
 
-void checkResult(PollResult result, int shipsBefore, std::uint16_t shotsBefore, Entry entry) {
+void checkResult(PollResult result, const Board& ownBefore, std::uint16_t shotsBefore,
+                 Entry entry) {
+    const int shipsBefore = countCells(ownBefore, CELL_SHIP);
     switch (result) {
         case PollResult::KeyWaiting:
             fuzzCheck(kbhit() != 0, "a poll said a key was waiting when none was");
             break;
         case PollResult::GotShot:
-            fuzzCheck(shotIndex == shotsBefore + 1, "an answered shot was not counted");
+            // Asking again lets the shooter's number settle the count.
+            fuzzCheck(shotIndex == shotsBefore + 1 || (listeningExtension() && shotIndex >= 1),
+                      "an answered shot was not counted");
             fuzzCheck(turnPhase != TurnPhase::NotReceiving, "a shot out of turn was answered");
             fuzzCheck(shotIndex <= kShotsPerTurn, "more than three shots in a half-turn");
             break;
@@ -54,6 +59,10 @@ void checkResult(PollResult result, int shipsBefore, std::uint16_t shotsBefore, 
     fuzzCheck(std::all_of(std::begin(ownBoard.cells), std::end(ownBoard.cells), isOwnBoardCell),
               "a shot left a value on our board that no shot makes");
     fuzzCheck(countCells(ownBoard, CELL_SHIP) <= shipsBefore, "a shot added a ship segment");
+    fuzzCheck(result == PollResult::GotShot ||
+                  std::equal(std::begin(ownBoard.cells), std::end(ownBoard.cells),
+                             std::begin(ownBefore.cells)),
+              "our board changed without a shot being answered");
 }
 
 }  // namespace
@@ -86,8 +95,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         targetBoard.curX = static_cast<std::int16_t>(cursor % kBoardSize);
         targetBoard.curY = static_cast<std::int16_t>(cursor / kBoardSize % kBoardSize);
     }
+    // The top bit offers asking again, as a salvo station that heard the
+    // other's offer would.
+    const std::uint8_t deadlineByte = input.byte();
+    if ((deadlineByte & 0x80) != 0) offerAskingAgain();
     const std::uint64_t deadlineMs =
-        station.machine.clock.nowMs() + static_cast<std::uint64_t>(input.byte()) * 20;
+        station.machine.clock.nowMs() + static_cast<std::uint64_t>(deadlineByte & 0x7F) * 20;
     std::string buffered;
     if (entry == Entry::ActOnBuffer) buffered = input.take(input.byte());
     std::vector<Event> script = readScript(input);
@@ -96,17 +109,17 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         if (entry == Entry::ActOnBuffer) {
             std::memset(rxBuffer, 0, sizeof rxBuffer);
             std::memcpy(rxBuffer, buffered.data(), std::min(buffered.size(), sizeof rxBuffer - 1));
-            const int ships = countCells(ownBoard, CELL_SHIP);
+            const Board before = ownBoard;
             const std::uint16_t shots = shotIndex;
-            checkResult(actOnMessage(), ships, shots, entry);
+            checkResult(actOnMessage(), before, shots, entry);
             return;
         }
         for (int poll = 0; poll < kMostPolls; ++poll) {
-            const int ships = countCells(ownBoard, CELL_SHIP);
+            const Board before = ownBoard;
             const std::uint16_t shots = shotIndex;
             const PollResult result =
                 entry == Entry::Poll ? pollRemote() : serveLineUntil(deadlineMs);
-            checkResult(result, ships, shots, entry);
+            checkResult(result, before, shots, entry);
             if (result == PollResult::KeyWaiting) getch();
             if (result == PollResult::DeadlinePassed) return;
         }

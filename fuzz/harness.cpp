@@ -6,6 +6,9 @@
 #include <deque>
 #include <utility>
 
+#include "asking_again/asking_again.h"
+#include "game/line_extension.h"
+#include "game/turn_order.h"
 #include "link/port.h"
 #include "testing/player_keys.h"
 
@@ -49,7 +52,13 @@ bool isReadyText(const std::string& text) {
         ++digits;
     }
     if (digits == 0 || digits > 10 || token > 0xFFFFFFFFu) return false;
-    return p + 2 == text.size() && text[p] == ' ' && (text[p + 1] == '0' || text[p + 1] == '1');
+    if (p + 2 > text.size() || text[p] != ' ' || (text[p + 1] != '0' && text[p + 1] != '1')) {
+        return false;
+    }
+    const std::string words = text.substr(p + 2);
+    // Only a station that offers asking again says so.
+    return words.empty() ||
+           (offeredExtension() != nullptr && words == std::string(" ") + kAskAgainWord);
 }
 
 // A ship report with its size as '0' plus the number of segments: one to
@@ -290,7 +299,25 @@ int FuzzStation::BlockingKeyboard::readKey() {
     return station_.machine.keyboard.readKey();
 }
 
+// The texts of asking again, which only a station that offers it sends.
+bool isAskingAgainText(const std::string& text) {
+    if (offeredExtension() == nullptr) return false;
+    char copy[256];
+    std::snprintf(copy, sizeof copy, "%s", text.c_str());
+    NumberedShot shot;
+    ShotAnswer answer;
+    std::uint32_t number = 0;
+    char* line = nullptr;
+    int x = 0;
+    std::uint8_t cells[kBoardSize];
+    if (parseChat(copy, number, line)) return isChatText(std::string("MENSAGE ") + line);
+    return parseShot(copy, shot) || parseAnswer(copy, answer) || parseSeen(copy, number) ||
+           parseChatRead(copy, number) || parseColumnRequest(copy, x) ||
+           parseColumn(copy, x, cells);
+}
+
 bool isCatalogueText(const std::string& text) {
+    if (isAskingAgainText(text)) return true;
     if (text == "ESC" || text == "END") return true;
     if (startsWith(text, "READY")) return isReadyText(text);
     if (startsWith(text, "TIRO")) {
@@ -420,4 +447,11 @@ int countCells(const Board& board, std::uint8_t value) {
     int found = 0;
     for (std::uint8_t cell : board.cells) found += cell == value ? 1 : 0;
     return found;
+}
+
+void offerAskingAgain() {
+    static AskingAgain extension;
+    extension.reset();
+    installLineExtension(&extension);
+    turnOrder.peerOffersExtension = true;
 }

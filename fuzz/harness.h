@@ -143,3 +143,7 @@ int countCells(const Board& board, std::uint8_t value);
 // targets: fleets, counters and peek from the input, then the script.
 enum class FirstHalfTurn { Shooting, Receiving };
 void fuzzTurns(const std::uint8_t* data, std::size_t size, FirstHalfTurn first);
+
+// The other station offers asking again, and so do we: what two salvo
+// stations speak once their READY words agree.
+void offerAskingAgain();

@@ -41,6 +41,8 @@ void fuzzTurns(const std::uint8_t* data, std::size_t size, FirstHalfTurn first) 
         shotIndex = static_cast<std::uint16_t>(input.byte() % 3);
     }
     const std::uint8_t cursor = input.byte();
+    // The top bit: the other station offered asking again.
+    if ((cursor & 0x80) != 0) offerAskingAgain();
     targetBoard.curX = static_cast<std::int16_t>(cursor % kBoardSize);
     targetBoard.curY = static_cast<std::int16_t>(cursor / kBoardSize % kBoardSize);
 
