@@ -17,13 +17,10 @@ LineExtension* offeredExtension() {
 }
 
 LineExtension* agreedExtension() {
-    if (installed == nullptr || !turnOrder.heardPeer || !turnOrder.peerOffersExtension) {
-        return nullptr;
-    }
-    return installed;
+    return turnOrder.peerOffersExtension ? installed : nullptr;
 }
 
 LineExtension* listeningExtension() {
-    if (turnOrder.heardPeer && !turnOrder.peerOffersExtension) return nullptr;
+    if (turnOrder.peerRefusesExtension && !turnOrder.peerOffersExtension) return nullptr;
     return installed;
 }

@@ -42,7 +42,8 @@ void installLineExtension(LineExtension* extension);
 LineExtension* offeredExtension();
 // The installed extension once the other station has offered it too.
 LineExtension* agreedExtension();
-// The installed extension unless the other station's READY has shown that
-// it does not offer it: its messages are understood before the other
-// station's READY is heard, since only a station that heard ours sends them.
+// The installed extension unless a READY of the other station's has shown
+// that it does not offer it: its messages are understood before that, since
+// only a station that heard our offer sends them, and each is answered in
+// kind.
 LineExtension* listeningExtension();

@@ -76,6 +76,16 @@ bool parseFields(const char* after, ReadyFields& fields) {
     return true;
 }
 
+// "T#T#" exactly: nothing of the frame was lost, damaged or added.
+bool bothCopiesAlike(const char* received) {
+    const char* separator = std::strchr(received, '#');
+    if (separator == nullptr) return false;
+    const std::size_t length = static_cast<std::size_t>(separator - received);
+    const char* second = separator + 1;
+    return std::strncmp(received, second, length) == 0 && second[length] == '#' &&
+           second[length + 1] == '\0';
+}
+
 }  // namespace
 
 ReadyNews takeReady(const char* received, bool& wantsReply) {
@@ -83,6 +93,7 @@ ReadyNews takeReady(const char* received, bool& wantsReply) {
     bool bare = false;
     bool readable = false;
     bool anyNotHeard = false;
+    bool anyOffer = false;
     ReadyFields fields{};
     for (const char* keyword = std::strstr(received, "READY"); keyword;
          keyword = std::strstr(keyword + 1, "READY")) {
@@ -92,12 +103,12 @@ ReadyNews takeReady(const char* received, bool& wantsReply) {
             // Both stations must decide from the same claim and token: when
             // the two copies disagree, a byte was changed on the line and
             // neither can be trusted. The sender's next READY will tell.
-            if (readable && (copy.claim != fields.claim || copy.token != fields.token ||
-                             copy.offersExtension != fields.offersExtension)) {
+            if (readable && (copy.claim != fields.claim || copy.token != fields.token)) {
                 return ReadyNews::Damaged;
             }
             // A changed flag costs at most one READY more.
             anyNotHeard = anyNotHeard || !copy.heardUs;
+            anyOffer = anyOffer || copy.offersExtension;
             fields = copy;
             readable = true;
             continue;
@@ -106,6 +117,11 @@ ReadyNews takeReady(const char* received, bool& wantsReply) {
     }
     if (!readable && !bare) return ReadyNews::Damaged;
     wantsReply = readable && anyNotHeard;
+    // A word damaged on the line can read as another word, or as none; so
+    // one copy with our word is an offer, and only a READY that arrived
+    // whole says that the other station makes none.
+    if (anyOffer) turnOrder.peerOffersExtension = true;
+    if (!anyOffer && bothCopiesAlike(received)) turnOrder.peerRefusesExtension = true;
     const bool first = !turnOrder.heardPeer;
     if (first) {
         turnOrder.heardPeer = true;
@@ -113,7 +129,6 @@ ReadyNews takeReady(const char* received, bool& wantsReply) {
         if (readable) {
             turnOrder.peerClaim = fields.claim;
             turnOrder.peerToken = fields.token;
-            turnOrder.peerOffersExtension = fields.offersExtension;
         }
     }
     return first ? ReadyNews::First : ReadyNews::Again;

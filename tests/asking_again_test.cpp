@@ -149,17 +149,24 @@ class AskingAgainTest : public ::testing::Test {
 
 struct ReadyCase {
     const char* name;
-    const char* peerReady;
+    const char* firstCopy;
+    const char* secondCopy;
     bool agreed;
+    bool listening;  // frames of the extension still understood
 };
 
 const ReadyCase kReadyCases[] = {
-    {"WordOffered", "READY 1 5 1 AGAIN1", true},
-    {"WordAmongOthers", "READY 1 5 1 COLOUR AGAIN1", true},
-    {"NoWords", "READY 1 5 1", false},
-    {"BareReady", "READY", false},
-    {"AnotherVersion", "READY 1 5 1 AGAIN2", false},
-    {"WordPrefixOnly", "READY 1 5 1 AGAIN", false},
+    {"WordOffered", "READY 1 5 1 AGAIN1", "READY 1 5 1 AGAIN1", true, true},
+    {"WordAmongOthers", "READY 1 5 1 COLOUR AGAIN1", "READY 1 5 1 COLOUR AGAIN1", true, true},
+    {"WordInOneCopyOnly", "READY 1 5 1 AGAIN1", "READY 1 5 1 AGAN1", true, true},
+    {"NoWords", "READY 1 5 1", "READY 1 5 1", false, false},
+    {"BareReady", "READY", "READY", false, false},
+    {"AnotherVersion", "READY 1 5 1 AGAIN2", "READY 1 5 1 AGAIN2", false, false},
+    {"WordPrefixOnly", "READY 1 5 1 AGAIN", "READY 1 5 1 AGAIN", false, false},
+    // A byte lost in the word of each copy: the words read as others, but
+    // the READY did not arrive whole, so the other station may still offer.
+    {"WordDamagedInBothCopies", "READY 1 5 1 GAIN1", "READY 1 5 1 AGAIN", false, true},
+    {"CutBeforeTheWord", "READY 1 5 1", "", false, true},
 };
 
 class Agreeing : public ::testing::TestWithParam<ReadyCase> {
@@ -170,11 +177,16 @@ class Agreeing : public ::testing::TestWithParam<ReadyCase> {
 
 TEST_P(Agreeing, OnlyWhenTheOtherStationsReadyOffersTheSameWord) {
     installLineExtension(&extension);
-    std::snprintf(rxBuffer, sizeof rxBuffer, "%s#%s#", GetParam().peerReady, GetParam().peerReady);
+    const ReadyCase& c = GetParam();
+    if (*c.secondCopy != '\0') {
+        std::snprintf(rxBuffer, sizeof rxBuffer, "%s#%s#", c.firstCopy, c.secondCopy);
+    } else {
+        std::snprintf(rxBuffer, sizeof rxBuffer, "%s", c.firstCopy);
+    }
     EXPECT_EQ(actOnMessage(), PollResult::GotReady);
-    EXPECT_EQ(agreedExtension() != nullptr, GetParam().agreed);
+    EXPECT_EQ(agreedExtension() != nullptr, c.agreed);
     // A station known not to offer it is never answered in its frames.
-    EXPECT_EQ(listeningExtension() != nullptr, GetParam().agreed);
+    EXPECT_EQ(listeningExtension() != nullptr, c.listening);
 }
 
 INSTANTIATE_TEST_SUITE_P(Words, Agreeing, ::testing::ValuesIn(kReadyCases), CaseName{});
@@ -190,22 +202,14 @@ TEST(AgreeingReady, OursCarriesTheWordOnlyWhenTheExtensionIsThere) {
     EXPECT_STREQ(text, "READY 1 0 0 AGAIN1");
 }
 
-TEST(AgreeingReady, CopiesThatDisagreeOnTheWordAreDamaged) {
-    FakeMachine machine;
-    AskingAgain extension;
-    installLineExtension(&extension);
-    bool wantsReply = false;
-    EXPECT_EQ(takeReady("READY 1 5 1 AGAIN1#READY 1 5 1 AGAIN7#", wantsReply), ReadyNews::Damaged);
-    EXPECT_FALSE(turnOrder.heardPeer);
-}
-
 TEST(AgreeingReady, WithoutAgreementAShotIsTheGamesOwnFrame) {
     FakeMachine machine;
     machine.enterGraphics();
     machine.useTheGamesWaysOut();
     AskingAgain extension;
     installLineExtension(&extension);
-    turnOrder.heardPeer = true;  // a READY without the word
+    turnOrder.heardPeer = true;  // a whole READY without the word
+    turnOrder.peerRefusesExtension = true;
     myTurn = 1;
     fillBoard(ownBoard, kValidFleet);
     std::vector<std::string> written;

@@ -81,6 +81,8 @@ AIM_PAUSE_S = 0.25
 # Bounds for the ways out, generous for a sanitizer build on a busy machine.
 ESCAPE_BOUND_S = 15
 EXIT_BOUND_S = 15
+# The three END frames a defeated station sends at most, with a margin.
+END_BOUND_S = 20
 
 
 def classify(line, table):
@@ -477,6 +479,10 @@ def _drive(players, results, fds, started, deadline_s, stall_s, partner_stall_s)
                 results[p.name].findings.append("Escape at %r led nowhere" % p.escaped_from)
                 p.stuck = True
         quiet_s = partner_stall_s if any(p.end for p in players) else stall_s
+        # A defeated station sends END until it is acknowledged, three
+        # frames of about 5 s each: an '&' lost there is not a stall yet.
+        if any(classify(p.status, PROMPTS)[0] == "sending defeat" for p in players):
+            quiet_s = max(quiet_s, END_BOUND_S)
         if now - last_progress > quiet_s or now - started > deadline_s:
             if stall is None:
                 stall = " / ".join(describe(p.status) for p in players)
