@@ -86,6 +86,24 @@ bool bothCopiesAlike(const char* received) {
            second[length + 1] == '\0';
 }
 
+// As bothCopiesAlike, or a frame caught late: the first copy lost only
+// bytes of its keyword, and what is left of it repeats the end of the
+// second, so that every field was read twice.
+bool fieldsReadTwice(const char* received) {
+    if (bothCopiesAlike(received)) return true;
+    const char* separator = std::strchr(received, '#');
+    if (separator == nullptr) return false;
+    const std::size_t firstLength = static_cast<std::size_t>(separator - received);
+    const char* second = separator + 1;
+    const std::size_t secondLength = std::strlen(second);
+    if (secondLength < 2 || second[secondLength - 1] != '#') return false;
+    const std::size_t copyLength = secondLength - 1;
+    constexpr std::size_t kKeywordAndBlank = 6;  // "READY "
+    if (std::strncmp(second, "READY ", kKeywordAndBlank) != 0) return false;
+    if (firstLength > copyLength || firstLength + kKeywordAndBlank < copyLength) return false;
+    return std::strncmp(received, second + (copyLength - firstLength), firstLength) == 0;
+}
+
 }  // namespace
 
 ReadyNews takeReady(const char* received, bool& wantsReply) {
@@ -116,6 +134,13 @@ ReadyNews takeReady(const char* received, bool& wantsReply) {
         if (*after == '#' || *after == '\0') bare = true;
     }
     if (!readable && !bare) return ReadyNews::Damaged;
+    // A digit lost, doubled or changed in one copy can leave a token that
+    // still reads as one, and then the two stations would decide from
+    // different tokens: both could receive for good. Claims and tokens are
+    // taken only from a READY whose fields came twice; the sender says its
+    // READY again until it hears ours, and answers ours while we have not
+    // heard it.
+    if (readable && !fieldsReadTwice(received)) return ReadyNews::Damaged;
     wantsReply = readable && anyNotHeard;
     // A word damaged on the line can read as another word, or as none; so
     // one copy with our word is an offer, and only a READY that arrived

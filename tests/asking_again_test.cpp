@@ -151,22 +151,29 @@ struct ReadyCase {
     const char* name;
     const char* firstCopy;
     const char* secondCopy;
+    PollResult result;
     bool agreed;
     bool listening;  // frames of the extension still understood
 };
 
+constexpr PollResult kHeard = PollResult::GotReady;
+constexpr PollResult kDamaged = PollResult::NothingToDo;
+
 const ReadyCase kReadyCases[] = {
-    {"WordOffered", "READY 1 5 1 AGAIN1", "READY 1 5 1 AGAIN1", true, true},
-    {"WordAmongOthers", "READY 1 5 1 COLOUR AGAIN1", "READY 1 5 1 COLOUR AGAIN1", true, true},
-    {"WordInOneCopyOnly", "READY 1 5 1 AGAIN1", "READY 1 5 1 AGAN1", true, true},
-    {"NoWords", "READY 1 5 1", "READY 1 5 1", false, false},
-    {"BareReady", "READY", "READY", false, false},
-    {"AnotherVersion", "READY 1 5 1 AGAIN2", "READY 1 5 1 AGAIN2", false, false},
-    {"WordPrefixOnly", "READY 1 5 1 AGAIN", "READY 1 5 1 AGAIN", false, false},
-    // A byte lost in the word of each copy: the words read as others, but
-    // the READY did not arrive whole, so the other station may still offer.
-    {"WordDamagedInBothCopies", "READY 1 5 1 GAIN1", "READY 1 5 1 AGAIN", false, true},
-    {"CutBeforeTheWord", "READY 1 5 1", "", false, true},
+    {"WordOffered", "READY 1 5 1 AGAIN1", "READY 1 5 1 AGAIN1", kHeard, true, true},
+    {"WordAmongOthers", "READY 1 5 1 COLOUR AGAIN1", "READY 1 5 1 COLOUR AGAIN1", kHeard, true,
+     true},
+    {"NoWords", "READY 1 5 1", "READY 1 5 1", kHeard, false, false},
+    {"BareReady", "READY", "READY", kHeard, false, false},
+    {"AnotherVersion", "READY 1 5 1 AGAIN2", "READY 1 5 1 AGAIN2", kHeard, false, false},
+    {"WordPrefixOnly", "READY 1 5 1 AGAIN", "READY 1 5 1 AGAIN", kHeard, false, false},
+    // A READY that did not arrive whole decides nothing, and says nothing
+    // of whether the other station offers: its words may have been damaged.
+    {"WordInOneCopyOnly", "READY 1 5 1 AGAIN1", "READY 1 5 1 AGAN1", kDamaged, false, true},
+    {"WordDamagedInBothCopies", "READY 1 5 1 GAIN1", "READY 1 5 1 AGAIN", kDamaged, false, true},
+    {"CutBeforeTheWord", "READY 1 5 1", "", kDamaged, false, true},
+    // A doubled digit leaves a token that still reads as one.
+    {"TokenDigitDoubled", "READY 1 55 1 AGAIN1", "READY 1 5 1 AGAIN1", kDamaged, false, true},
 };
 
 class Agreeing : public ::testing::TestWithParam<ReadyCase> {
@@ -183,7 +190,8 @@ TEST_P(Agreeing, OnlyWhenTheOtherStationsReadyOffersTheSameWord) {
     } else {
         std::snprintf(rxBuffer, sizeof rxBuffer, "%s", c.firstCopy);
     }
-    EXPECT_EQ(actOnMessage(), PollResult::GotReady);
+    EXPECT_EQ(actOnMessage(), c.result);
+    EXPECT_EQ(turnOrder.heardPeer, c.result == kHeard) << "the turn order is decided on it";
     EXPECT_EQ(agreedExtension() != nullptr, c.agreed);
     // A station known not to offer it is never answered in its frames.
     EXPECT_EQ(listeningExtension() != nullptr, c.listening);

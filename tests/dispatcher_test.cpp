@@ -328,7 +328,7 @@ INSTANTIATE_TEST_SUITE_P(
                       ReadyReply{"PeerHasHeardUs", true, plainFrame("READY 1 99 1"), ""},
                       ReadyReply{"BarePeer", true, plainFrame("READY"), ""},
                       ReadyReply{"WeHaveNotSentYet", false, plainFrame("READY 1 99 0"), ""},
-                      ReadyReply{"OnlySecondCopyReadable", true, "READY 1 9#READY 1 99 0#",
+                      ReadyReply{"CaughtFromItsMiddle", true, "Y 1 99 0#READY 1 99 0#",
                                  plainFrame("READY 2 4242 1")}),
     CaseName{});
 
