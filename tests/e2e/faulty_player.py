@@ -95,7 +95,8 @@ class FaultyCable:
     """One faulty-cable process between two stations."""
 
     def __init__(self, folder, kind="tcp", rate=0.0, max_delay_ms=60, seed=1,
-                 stall_after_text=None, drop_byte=None, cut_after_bytes=None, cut_after_text=None,
+                 stall_after_text=None, drop_byte=None, damage_after_text=None,
+                 drop_after_text=None, log_texts=False, cut_after_bytes=None, cut_after_text=None,
                  cut_on_signal=False, name="cable"):
         if not os.access(FAULTY_CABLE, os.X_OK):
             raise AssertionError("no faulty-cable at %s (build the faulty-cable target, or set "
@@ -116,6 +117,12 @@ class FaultyCable:
             args += ["--stall-after-text", stall_after_text]
         if drop_byte is not None:
             args += ["--drop-byte", drop_byte]
+        if damage_after_text is not None:
+            args += ["--damage-after-text", damage_after_text]
+        if drop_after_text is not None:
+            args += ["--drop-after-text", drop_after_text]
+        if log_texts:
+            args.append("--log-texts")
         if cut_after_bytes is not None:
             args += ["--cut-after-bytes", str(cut_after_bytes)]
         if cut_after_text is not None:
@@ -170,9 +177,20 @@ class FaultyCable:
         counts = collections.Counter()
         for line in self.log_lines():
             words = line.split()
-            if len(words) >= 3 and words[0] in ("a>b", "b>a"):
+            if len(words) >= 3 and words[0] in ("a>b", "b>a") and words[2] != "text":
                 counts[words[2]] += 1
         return counts
+
+    def texts(self, direction=None):
+        """[(direction, offset, text)] of every text that crossed (with
+        log_texts), in the order they crossed."""
+        found = []
+        for line in self.log_lines():
+            words = line.split(" ", 3)
+            if len(words) == 4 and words[0] in ("a>b", "b>a") and words[2] == "text" \
+                    and direction in (None, words[0]):
+                found.append((words[0], int(words[1]), words[3]))
+        return found
 
     def bytes_carried(self):
         for line in self.log_lines():
