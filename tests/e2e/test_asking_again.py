@@ -45,7 +45,8 @@ class SingleFault:
 # The first shot and answer of a game cross both ways; which station shoots
 # first is drawn, so each text here fits either. Station one's first shot
 # sinks a ship of one (A1), station two's hits the ship of five (C5); only
-# station one shoots at A9, with its 17th shot.
+# station one shoots at A9, with its 17th shot. The winner sinks the last
+# ship with its 25th shot and fires two more before the defeat.
 CASES = [
     SingleFault("the first shot's column damaged", "damage", "TIRO", FIRST_SHOT),
     SingleFault("the first shot's row lost", "drop", "TIROA", FIRST_SHOT),
@@ -55,6 +56,13 @@ CASES = [
     SingleFault("the report of a hit damaged", "damage", "ALVO 1 12 C", FIRST_SHOT, back=True),
     SingleFault("the report of a sinking cut short", "drop", "ALVO 1 12 A", FIRST_SHOT,
                 back=True),
+    # The station shot at turns to shooting once it has answered the third
+    # shot, and to END once it has answered the one that sank its fleet: the
+    # shot is asked for again while it is no longer receiving.
+    SingleFault("the answer to a half-turn's last shot damaged", "damage", "ALVO 3 ",
+                r"^TIRO[A-J]\d 3$", back=True),
+    SingleFault("the answer to the winning shot cut short", "drop", "ALVO 25 ",
+                r"^TIRO[A-J]\d 25$", back=True),
     SingleFault("a peek request damaged", "damage", "PEEKA 1", r"^PEEKA 1$", peek=True),
     SingleFault("a peek request's number lost", "drop", "PEEKE ", r"^PEEKE 1$", peek=True),
     SingleFault("a peek column damaged", "damage", "COLUNA A ", r"^PEEKA 1$", back=True,
