@@ -58,10 +58,10 @@ CASES = [
                 back=True),
     # The station shot at turns to shooting once it has answered the third
     # shot, and to END once it has answered the one that sank its fleet: the
-    # shot is asked for again while it is no longer receiving.
+    # shot is asked for again after it has moved on.
     SingleFault("the answer to a half-turn's last shot damaged", "damage", "ALVO 3 ",
                 r"^TIRO[A-J]\d 3$", back=True),
-    SingleFault("the answer to the winning shot cut short", "drop", "ALVO 25 ",
+    SingleFault("a byte of the answer to the winning shot lost", "drop", "ALVO 25 ",
                 r"^TIRO[A-J]\d 25$", back=True),
     SingleFault("a peek request damaged", "damage", "PEEKA 1", r"^PEEKA 1$", peek=True),
     SingleFault("a peek request's number lost", "drop", "PEEKE ", r"^PEEKE 1$", peek=True),
@@ -72,11 +72,11 @@ CASES = [
     SingleFault("a chat line damaged", "damage", "1 MENSAGE ", FIRST_CHAT),
     SingleFault("a byte of a chat line lost", "drop", "MENSAGE ola de", FIRST_CHAT),
     SingleFault("a chat confirmation damaged", "damage", "LIDO ", FIRST_CHAT, back=True),
-    SingleFault("a chat confirmation cut short", "drop", "LIDO 1", FIRST_CHAT, back=True),
+    SingleFault("a chat confirmation's separator lost", "drop", "LIDO 1", FIRST_CHAT, back=True),
     SingleFault("the offer in READY damaged", "damage", "AGAIN", r"^READY .* AGAIN1$"),
     SingleFault("the offer in READY cut short", "drop", "AGAIN", r"^READY .* AGAIN1$"),
     SingleFault("the last VISTO damaged", "damage", "VISTO 27", r"^END$", back=True),
-    SingleFault("the last VISTO cut short", "drop", "VISTO 27", r"^END$", back=True),
+    SingleFault("the last VISTO's separator lost", "drop", "VISTO 27", r"^END$", back=True),
 ]
 
 
