@@ -1,9 +1,11 @@
 // faulty-cable: joins two stations through a line that misbehaves on
 // purpose. Each byte that crosses it may be dropped, damaged (one bit
 // flipped, as noise on a serial line does), sent twice, or held back with
-// everything behind it (a stalled line); the line can also be cut for good
-// after a number of bytes, after a chosen text has crossed, or when SIGUSR1
-// comes. Every fault and every cut is logged, one line each, so that a run
+// everything behind it (a stalled line); a single byte can be damaged or
+// lost right after a chosen text, to aim one fault at one place; the line
+// can also be cut for good after a number of bytes, after a chosen text
+// has crossed, or when SIGUSR1 comes. Every fault and every cut is logged,
+// one line each, and so may be every text the stations sent, so that a run
 // can be told from its log.
 //
 // The two stations reach the cable either as two TCP clients (one listener
@@ -55,6 +57,7 @@ const char kUsage[] =
     "PATH)\n"
     "                    [--drop R] [--corrupt R] [--duplicate R] [--delay R:MAXMS]\n"
     "                    [--stall-after-text TEXT:MS] [--drop-byte C|0xHH]\n"
+    "                    [--damage-after-text TEXT] [--drop-after-text TEXT] [--log-texts]\n"
     "                    [--cut-after-bytes N] [--cut-after-text TEXT] [--cut-on-signal]\n"
     "                    [--seed S] [--log FILE]\n"
     "\n"
@@ -62,6 +65,12 @@ const char kUsage[] =
     "percentage (1%). A delayed byte holds back the bytes behind it for 1..MAXMS ms.\n"
     "--stall-after-text holds back the byte after each crossing of TEXT for MS ms;\n"
     "--drop-byte loses every byte of that value.\n"
+    "--damage-after-text changes the byte after the first crossing of TEXT, either way,\n"
+    "into another printable one (a digit or letter into the next of its kind, any\n"
+    "other byte into '?', a '?' into '!'); --drop-after-text loses that byte.\n"
+    "Each happens once.\n"
+    "--log-texts logs every text that crosses as it arrives: the printable bytes\n"
+    "before each '#', from the last '#', '*', '$', '&' or unprintable byte.\n"
     "TCP: PORT 0 picks a free port; HOST defaults to 127.0.0.1. The first line on\n"
     "standard output names the ports or pty paths once the cable is ready.\n"
     "Cuts close both sides; the cable then takes new stations again.\n"
@@ -89,6 +98,11 @@ struct FaultRates {
     // Every byte of this value is lost (-1: none), to show what losing one
     // kind of byte (an acknowledgement, say) does.
     int dropByte = -1;
+    // The byte after the first crossing of these texts is damaged, or lost,
+    // once: one fault at a chosen place, whichever station sends it.
+    std::string damageAfterText;
+    std::string dropAfterText;
+    bool logTexts = false;
 };
 
 enum class EndKind { Tcp, Pty };
@@ -149,6 +163,10 @@ Options parseOptions(int argc, char** argv) {
             options.cutOnSignal = true;
             continue;
         }
+        if (option == "--log-texts") {
+            options.rates.logTexts = true;
+            continue;
+        }
         if (i + 1 >= args.size()) usageError(option + " needs a value");
         const std::string& value = args[++i];
         if (option == "--listen-a" || option == "--listen-b") {
@@ -194,6 +212,10 @@ Options parseOptions(int argc, char** argv) {
             } else {
                 usageError("--drop-byte wants one character or 0xHH, got '" + value + "'");
             }
+        } else if (option == "--damage-after-text" || option == "--drop-after-text") {
+            if (value.empty()) usageError(option + " needs a non-empty text");
+            (option == "--damage-after-text" ? options.rates.damageAfterText
+                                             : options.rates.dropAfterText) = value;
         } else if (option == "--cut-after-bytes") {
             options.cutAfterBytes = parseCount(option, value, 1LL << 40);
         } else if (option == "--cut-after-text") {
@@ -285,7 +307,7 @@ struct Pending {
     std::uint64_t releaseMs;  // not before this; bytes behind it wait too
 };
 
-enum class Fault { None, Drop, Corrupt, Duplicate, Delay };
+enum class Fault { None, Drop, Corrupt, Duplicate, Delay, Damage };
 
 struct FaultCounts {
     std::uint64_t drop = 0;
@@ -294,6 +316,37 @@ struct FaultCounts {
     std::uint64_t delay = 0;
     std::uint64_t stall = 0;
 };
+
+// Which of the faults aimed after a text has been taken by a direction: the
+// first crossing either way claims it, so that it happens once in all.
+struct AimedClaims {
+    bool damage = false;
+    bool drop = false;
+};
+
+// A longer text cannot be one of the stations' frames (their receive
+// buffer holds 255 bytes): only its end is logged.
+constexpr std::size_t kLongestLoggedText = 255;
+
+bool endsWith(const std::string& recent, const std::string& text) {
+    return !text.empty() && recent.size() >= text.size() &&
+           recent.compare(recent.size() - text.size(), text.size(), text) == 0;
+}
+
+// Damaged into a byte of the same kind where there is one, so that the
+// damage reads as a plausible frame and only the comparison of its two
+// copies can tell.
+std::uint8_t printableOther(std::uint8_t byte) {
+    if (byte >= '0' && byte <= '9') return static_cast<std::uint8_t>(byte == '9' ? '0' : byte + 1);
+    if (byte >= 'A' && byte <= 'Z') return static_cast<std::uint8_t>(byte == 'Z' ? 'A' : byte + 1);
+    if (byte >= 'a' && byte <= 'z') return static_cast<std::uint8_t>(byte == 'z' ? 'a' : byte + 1);
+    return byte == '?' ? '!' : '?';
+}
+
+// The bytes that end a text on the stations' line without belonging to it.
+bool endsText(std::uint8_t byte) {
+    return byte < 0x20 || byte > 0x7E || byte == '*' || byte == '$' || byte == '&';
+}
 
 // One way along the cable. Its faults come from its own generator, so that
 // a seed gives each direction the same faults at the same byte numbers
@@ -311,7 +364,10 @@ class Direction {
     void reset() {
         queue_.clear();
         recent_.clear();
+        text_.clear();
         stallNext_ = false;
+        damageNext_ = false;
+        dropNext_ = false;
     }
 
     // Takes bytes from the source side through the faults into the queue.
@@ -319,7 +375,7 @@ class Direction {
     // may go on; once it says no, the rest of the bytes are not taken.
     template <typename Accept>
     void take(const std::uint8_t* bytes, std::size_t count, const FaultRates& rates,
-              FaultCounts& counts, Log& log, Accept accept) {
+              FaultCounts& counts, AimedClaims& claims, Log& log, Accept accept) {
         for (std::size_t i = 0; i < count; ++i) {
             const std::uint8_t byte = bytes[i];
             const std::uint64_t number = bytesIn_++;
@@ -331,29 +387,44 @@ class Direction {
                          static_cast<unsigned long long>(number), byte, rates.stallMs);
                 now += static_cast<std::uint64_t>(rates.stallMs);
             }
-            switch (chooseFault(rates, byte)) {
+            const Line line{rates, claims, log, number};
+            Fault fault = chooseFault(rates, byte);
+            // An aimed fault stands in for the drawn one; the draw is made
+            // all the same, so that the seed's faults stay at their bytes.
+            if (dropNext_) {
+                dropNext_ = false;
+                fault = Fault::Drop;
+            } else if (damageNext_) {
+                damageNext_ = false;
+                fault = Fault::Damage;
+            }
+            switch (fault) {
                 case Fault::None:
-                    if (!put(byte, now, rates, accept)) return;
+                    if (!put(byte, now, line, accept)) return;
                     break;
                 case Fault::Drop:
                     ++counts.drop;
                     log.line("%s %llu drop 0x%02X", name_, static_cast<unsigned long long>(number),
                              byte);
                     break;
-                case Fault::Corrupt: {
-                    const auto bit = std::uniform_int_distribution<int>(0, 7)(random_);
-                    const auto damaged = static_cast<std::uint8_t>(byte ^ (1u << bit));
+                case Fault::Corrupt:
+                case Fault::Damage: {
+                    std::uint8_t damaged = printableOther(byte);
+                    if (fault == Fault::Corrupt) {
+                        const auto bit = std::uniform_int_distribution<int>(0, 7)(random_);
+                        damaged = static_cast<std::uint8_t>(byte ^ (1u << bit));
+                    }
                     ++counts.corrupt;
                     log.line("%s %llu corrupt 0x%02X>0x%02X", name_,
                              static_cast<unsigned long long>(number), byte, damaged);
-                    if (!put(damaged, now, rates, accept)) return;
+                    if (!put(damaged, now, line, accept)) return;
                     break;
                 }
                 case Fault::Duplicate:
                     ++counts.duplicate;
                     log.line("%s %llu duplicate 0x%02X", name_,
                              static_cast<unsigned long long>(number), byte);
-                    if (!put(byte, now, rates, accept) || !put(byte, now, rates, accept)) return;
+                    if (!put(byte, now, line, accept) || !put(byte, now, line, accept)) return;
                     break;
                 case Fault::Delay: {
                     const int delayMs =
@@ -361,7 +432,7 @@ class Direction {
                     ++counts.delay;
                     log.line("%s %llu delay 0x%02X %dms", name_,
                              static_cast<unsigned long long>(number), byte, delayMs);
-                    if (!put(byte, now + static_cast<std::uint64_t>(delayMs), rates, accept)) {
+                    if (!put(byte, now + static_cast<std::uint64_t>(delayMs), line, accept)) {
                         return;
                     }
                     break;
@@ -371,6 +442,14 @@ class Direction {
     }
 
   private:
+    // What a byte put on the line is watched for, and where it came in.
+    struct Line {
+        const FaultRates& rates;
+        AimedClaims& claims;
+        Log& log;
+        std::uint64_t number;
+    };
+
     Fault chooseFault(const FaultRates& rates, std::uint8_t byte) {
         if (byte == rates.dropByte) return Fault::Drop;
         const double draw = std::uniform_real_distribution<double>(0.0, 1.0)(random_);
@@ -386,18 +465,49 @@ class Direction {
     }
 
     template <typename Accept>
-    bool put(std::uint8_t byte, std::uint64_t releaseMs, const FaultRates& rates, Accept accept) {
+    bool put(std::uint8_t byte, std::uint64_t releaseMs, const Line& line, Accept accept) {
         if (queue_.size() >= kQueueLimitBytes) {
             ++overflowed_;
             return true;
         }
         queue_.push_back({byte, releaseMs});
-        if (!rates.stallAfterText.empty()) {
-            recent_.push_back(static_cast<char>(byte));
-            if (recent_.size() > rates.stallAfterText.size()) recent_.erase(0, 1);
-            if (recent_ == rates.stallAfterText) stallNext_ = true;
-        }
+        watch(byte, line);
         return accept(byte);
+    }
+
+    // The texts are watched in what crosses, faults included: that is what
+    // the far station reads.
+    void watch(std::uint8_t byte, const Line& line) {
+        const FaultRates& rates = line.rates;
+        if (rates.logTexts) {
+            if (byte == '#') {
+                if (!text_.empty()) {
+                    line.log.line("%s %llu text %s", name_,
+                                  static_cast<unsigned long long>(line.number), text_.c_str());
+                }
+                text_.clear();
+            } else if (endsText(byte)) {
+                text_.clear();
+            } else {
+                if (text_.size() == kLongestLoggedText) text_.erase(0, 1);
+                text_.push_back(static_cast<char>(byte));
+            }
+        }
+        const std::size_t longest =
+            std::max({rates.stallAfterText.size(), rates.damageAfterText.size(),
+                      rates.dropAfterText.size()});
+        if (longest == 0) return;
+        recent_.push_back(static_cast<char>(byte));
+        if (recent_.size() > longest) recent_.erase(0, 1);
+        if (endsWith(recent_, rates.stallAfterText)) stallNext_ = true;
+        if (!line.claims.damage && endsWith(recent_, rates.damageAfterText)) {
+            line.claims.damage = true;
+            damageNext_ = true;
+        }
+        if (!line.claims.drop && endsWith(recent_, rates.dropAfterText)) {
+            line.claims.drop = true;
+            dropNext_ = true;
+        }
     }
 
     const char* name_;
@@ -405,8 +515,11 @@ class Direction {
     std::deque<Pending> queue_;
     std::uint64_t bytesIn_ = 0;
     std::uint64_t overflowed_ = 0;  // lost because the sink took nothing
-    std::string recent_;            // the last bytes put in, for stallAfterText
+    std::string recent_;            // the last bytes put in, for the texts after which faults come
+    std::string text_;              // the text crossing now, for --log-texts
     bool stallNext_ = false;
+    bool damageNext_ = false;
+    bool dropNext_ = false;
 };
 
 // ---------------------------------------------------------------- the ends
@@ -618,7 +731,7 @@ class Cable {
         // Before both stations are there the cable leads nowhere.
         if (!sessionActive_) return;
         Direction& direction = from(s);
-        direction.take(bytes, static_cast<std::size_t>(got), options_.rates, counts_, log_,
+        direction.take(bytes, static_cast<std::size_t>(got), options_.rates, counts_, claims_, log_,
                        [this, s](std::uint8_t byte) { return passed(s, byte); });
     }
 
@@ -786,6 +899,7 @@ class Cable {
     Direction aToB_{"a>b", options_.seed * 2 + 1};
     Direction bToA_{"b>a", options_.seed * 2 + 2};
     FaultCounts counts_;
+    AimedClaims claims_;
     std::array<std::uint64_t, 2> sessionBytes_{0, 0};
     std::array<std::string, 2> recentText_;
     std::uint64_t bytesTotal_ = 0;

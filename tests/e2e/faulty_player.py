@@ -97,7 +97,8 @@ class FaultyCable:
     """One faulty-cable process between two stations."""
 
     def __init__(self, folder, kind="tcp", rate=0.0, max_delay_ms=60, seed=1,
-                 stall_after_text=None, drop_byte=None, cut_after_bytes=None, cut_after_text=None,
+                 stall_after_text=None, drop_byte=None, damage_after_text=None,
+                 drop_after_text=None, log_texts=False, cut_after_bytes=None, cut_after_text=None,
                  cut_on_signal=False, name="cable"):
         if not os.access(FAULTY_CABLE, os.X_OK):
             raise AssertionError("no faulty-cable at %s (build the faulty-cable target, or set "
@@ -118,6 +119,12 @@ class FaultyCable:
             args += ["--stall-after-text", stall_after_text]
         if drop_byte is not None:
             args += ["--drop-byte", drop_byte]
+        if damage_after_text is not None:
+            args += ["--damage-after-text", damage_after_text]
+        if drop_after_text is not None:
+            args += ["--drop-after-text", drop_after_text]
+        if log_texts:
+            args.append("--log-texts")
         if cut_after_bytes is not None:
             args += ["--cut-after-bytes", str(cut_after_bytes)]
         if cut_after_text is not None:
@@ -172,9 +179,14 @@ class FaultyCable:
         counts = collections.Counter()
         for line in self.log_lines():
             words = line.split()
-            if len(words) >= 3 and words[0] in ("a>b", "b>a"):
+            if len(words) >= 3 and words[0] in ("a>b", "b>a") and words[2] != "text":
                 counts[words[2]] += 1
         return counts
+
+    def texts(self):
+        """[(direction, offset, text)] of every text that crossed (with
+        log_texts), in the order they crossed."""
+        return [(way, offset, text) for _, way, offset, text in crossed_texts(self.log_lines())]
 
     def bytes_carried(self):
         for line in self.log_lines():
@@ -195,6 +207,17 @@ class FaultyCable:
                 self.process.kill()
                 self.process.wait()
         self.process.stdout.close()
+
+
+def crossed_texts(log_lines):
+    """[(line index, direction, offset, text)] of the texts in a cable log
+    (kept with log_texts), in the order they crossed."""
+    found = []
+    for index, line in enumerate(log_lines):
+        words = line.split(" ", 3)
+        if len(words) == 4 and words[0] in ("a>b", "b>a") and words[2] == "text":
+            found.append((index, words[0], int(words[1]), words[3]))
+    return found
 
 
 class TolerantPlayer:
@@ -301,6 +324,8 @@ class GameResult:
     folder: str = ""
     stall: str = None  # where the stations stood when nothing moved any more
     boards_agree: bool = None  # for a finished game: both know the same shots
+    transcripts: dict = dataclasses.field(default_factory=dict)  # station name -> lines
+    cable_log: list = dataclasses.field(default_factory=list)
 
     def outcome(self):
         return " / ".join((s.end or "no end") + (" (Escape)" if s.how == "after Escape" else "")
@@ -343,7 +368,7 @@ def play(ends, folder, peek=True, chat=True, deadline_s=180, stall_s=12, partner
             station.kill()
     findings = ["%s: %s" % (r.name, f) for r in results.values() for f in r.findings]
     result = GameResult(name, list(results.values()), findings, time.monotonic() - started,
-                        fds=fds, stall=stall)
+                        fds=fds, stall=stall, transcripts={s.name: s.lines() for s in stations})
     if result.finished():
         disagreements = compare_boards(stations)
         result.boards_agree = not disagreements
@@ -539,21 +564,25 @@ class FaultRun:
     peek: bool = False
     max_delay_ms: int = 60  # a held-back byte waits 1..this long
     design_station: bool = False  # the second station speaks only the plain protocol
+    cable: dict = dataclasses.field(default_factory=dict)  # more FaultyCable options
+    envs: tuple = None  # settings added to each station's environment, if not design_station's
 
 
 def run_faulty_game(run, deadline_s=180, keep=False):
     """One game of `run`; its files are kept if something was wrong (or `keep`)."""
     folder = workdir()
     cable = FaultyCable(folder, kind=run.kind, rate=run.rate, seed=run.seed,
-                        max_delay_ms=run.max_delay_ms)
+                        max_delay_ms=run.max_delay_ms, **run.cable)
     try:
-        envs = (SALVO_STATION_ENV, DESIGN_STATION_ENV) if run.design_station else (None, None)
+        envs = run.envs or ((SALVO_STATION_ENV, DESIGN_STATION_ENV) if run.design_station
+                            else (None, None))
         result = play(cable.ends, folder, peek=run.peek, deadline_s=deadline_s, name=run.name,
                       envs=envs)
     finally:
         cable.close()
     result.faults = cable.faults()
     result.bytes_carried = cable.bytes_carried()
+    result.cable_log = cable.log_lines()
     if cable.process.returncode != 0:
         result.findings.append("faulty-cable: exit status %s" % cable.process.returncode)
     result.folder = folder

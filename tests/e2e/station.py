@@ -65,11 +65,15 @@ class Station:
 
     # --- the transcript -------------------------------------------------
     def lines(self):
+        """The transcript's finished lines. The last may still be on its way
+        (a write that crosses a page of the file shows in two steps): read
+        in part, it would pass for a whole line, or end in half a character."""
         try:
-            with open(self.transcript, encoding="utf-8") as f:
-                return f.read().splitlines()
+            with open(self.transcript, "rb") as f:
+                data = f.read()
         except FileNotFoundError:
             return []
+        return data[:data.rfind(b"\n") + 1].decode("utf-8").splitlines()
 
     def expect(self, pattern, timeout=30):
         """Waits for a transcript line (after the last one matched) that

@@ -466,11 +466,29 @@ class CableItself(unittest.TestCase):
 
     def test_single_faults_at_chosen_places(self):
         cases = [
-            ("every '&' lost", dict(drop_byte="&"), b"a&b&&c", b"abc", ["drop"] * 3),
+            ("every '&' lost", dict(drop_byte="&"), b"a&b&&c", b"abc", ["drop 0x26"] * 3),
             ("a stall after each 'ab'", dict(stall_after_text="ab:30"), b"xabyabz", b"xabyabz",
-             ["stall"] * 2),
+             ["stall 0x79 30ms", "stall 0x7A 30ms"]),
+            ("a digit damaged after the first 'ab'", dict(damage_after_text="ab"), b"xab1ab1",
+             b"xab2ab1", ["corrupt 0x31>0x32"]),
+            ("the last digit damaged", dict(damage_after_text="T"), b"T9T9", b"T0T9",
+             ["corrupt 0x39>0x30"]),
+            ("a capital damaged", dict(damage_after_text="T"), b"TZ", b"TA", ["corrupt 0x5A>0x41"]),
+            ("a small letter damaged", dict(damage_after_text="T"), b"Tq", b"Tr",
+             ["corrupt 0x71>0x72"]),
+            ("a separator damaged", dict(damage_after_text="T"), b"T#", b"T?",
+             ["corrupt 0x23>0x3F"]),
+            ("a question mark damaged", dict(damage_after_text="T"), b"T?", b"T!",
+             ["corrupt 0x3F>0x21"]),
+            ("a control byte damaged", dict(damage_after_text="T"), b"T\x01", b"T?",
+             ["corrupt 0x01>0x3F"]),
+            ("a byte lost after the first 'ab'", dict(drop_after_text="ab"), b"xab1ab1",
+             b"xabab1", ["drop 0x31"]),
+            ("a damaged byte is the text the next fault follows",
+             dict(damage_after_text="a", drop_after_text="ab"), b"aaab", b"abb",
+             ["corrupt 0x61>0x62", "drop 0x61"]),
         ]
-        for name, options, sent, arrives, kinds in cases:
+        for name, options, sent, arrives, faults in cases:
             with self.subTest(name):
                 cable = self.start(**options)
                 a, b = connect_pair(cable)
@@ -479,9 +497,46 @@ class CableItself(unittest.TestCase):
                 self.assertEqual(receive_until_closed(b), arrives)
                 b.close()
                 cable.close()
+                logged = [line.split(" ", 2)[2] for line in cable.log_lines()
+                          if line.startswith("a>b ")]
+                self.assertEqual(logged, faults)
+
+    def test_a_fault_aimed_after_a_text_comes_once_whichever_way_the_text_went_first(self):
+        for first in ("a", "b"):
+            with self.subTest(first=first):
+                cable = self.start(damage_after_text="ab", drop_after_text="cd")
+                ends = dict(zip("ab", connect_pair(cable)))
+                sender, receiver = ends[first], ends["b" if first == "a" else "a"]
+                for here, there, sent, arrives in ((sender, receiver, b"ab1cd1", b"ab2cd"),
+                                                   (receiver, sender, b"ab1cd1", b"ab1cd1"),
+                                                   (sender, receiver, b"ab1cd1", b"ab1cd1")):
+                    here.sendall(sent)
+                    there.settimeout(10)
+                    got = b""
+                    while len(got) < len(arrives):
+                        got += there.recv(100)
+                    self.assertEqual(got, arrives)
+                for end in ends.values():
+                    end.close()
+                cable.close()
+                direction = "a>b" if first == "a" else "b>a"
                 self.assertEqual(
-                    [line.split()[2] for line in cable.log_lines() if line.startswith("a>b ")],
-                    kinds)
+                    [line for line in cable.log_lines() if line.startswith(("a>b ", "b>a "))],
+                    [direction + " 2 corrupt 0x31>0x32", direction + " 5 drop 0x31"])
+
+    def test_the_texts_that_cross_are_logged_as_they_arrive(self):
+        cable = self.start(log_texts=True, damage_after_text="ALVO ")
+        a, b = connect_pair(cable)
+        sent = b"TIROA3 1#TIROA3 1#*ALVO 1#ALVO 1#*\x01X##&Y" + b"Z" * 300 + b"#"
+        a.sendall(sent)
+        a.close()
+        receive_until_closed(b)
+        b.close()
+        cable.close()
+        self.assertEqual(cable.texts(), [
+            ("a>b", 8, "TIROA3 1"), ("a>b", 17, "TIROA3 1"), ("a>b", 25, "ALVO 2"),
+            ("a>b", 32, "ALVO 1"), ("a>b", 36, "X"), ("a>b", len(sent) - 1, "Z" * 255)])
+        self.assertEqual(cable.faults(), {"corrupt": 1})
 
     def test_pty_pairs_carry_bytes_and_are_made_afresh_after_a_cut(self):
         cable = self.start(kind="pty", cut_on_signal=True)
