@@ -152,7 +152,12 @@ PollResult actOnMessage() {
     if (std::strstr(rxBuffer, "READY")) {
         bool wantsReply = false;
         const ReadyNews news = takeReady(rxBuffer, wantsReply);
-        if (news == ReadyNews::Damaged) return PollResult::NothingToDo;
+        if (news == ReadyNews::Damaged) {
+            // A station that says READY with claims is deciding who starts
+            // and will say it again; ours may be what it still lacks.
+            if (turnOrder.sent && carriesClaims(rxBuffer)) sendReady();
+            return PollResult::NothingToDo;
+        }
         // Our READY may come more than once; the player hears of it once.
         if (news == ReadyNews::First) {
             char text[] = "O outro jogador est\xA0 preparado!!!";

@@ -168,3 +168,11 @@ Order decideOrder() {
     }
     return turnOrder.ourToken > turnOrder.peerToken ? Order::Shoot : Order::Receive;
 }
+
+bool carriesClaims(const char* received) {
+    for (const char* keyword = std::strstr(received, "READY "); keyword;
+         keyword = std::strstr(keyword + 1, "READY ")) {
+        if ((keyword[6] == '1' || keyword[6] == '2') && keyword[7] == ' ') return true;
+    }
+    return false;
+}

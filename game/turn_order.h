@@ -41,3 +41,7 @@ enum class ReadyNews { First, Again, Damaged };
 ReadyNews takeReady(const char* received, bool& wantsReply);
 
 Order decideOrder();
+
+// Whether a received text holds a READY with claims, even a damaged one:
+// only a station of ours sends those.
+bool carriesClaims(const char* received);

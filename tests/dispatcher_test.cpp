@@ -332,6 +332,41 @@ INSTANTIATE_TEST_SUITE_P(
                                  plainFrame("READY 2 4242 1")}),
     CaseName{});
 
+struct DamagedReady {
+    const char* name;
+    const char* received;
+    bool weSentOurs;
+    bool repliesWithOurs;
+};
+
+class DispatcherDamagedReady : public DispatcherTest,
+                               public ::testing::WithParamInterface<DamagedReady> {};
+
+// The other station decides who starts from our READY; once ours is out we
+// say it again to a damaged READY of its, which only a station that keeps
+// saying READY until it hears ours sends.
+TEST_P(DispatcherDamagedReady, IsAnsweredWithOursOnlyWhenItCarriesClaims) {
+    const DamagedReady& c = GetParam();
+    turnOrder.ourClaim = Claim::FinishedSecond;
+    turnOrder.ourToken = 4242;
+    if (c.weSentOurs) {
+        sendReady();
+        machine.takeSent();
+    }
+    std::snprintf(rxBuffer, sizeof rxBuffer, "%s", c.received);
+    EXPECT_EQ(actOnMessage(), PollResult::NothingToDo);
+    EXPECT_FALSE(turnOrder.heardPeer);
+    EXPECT_EQ(machine.takeSent(), c.repliesWithOurs ? plainFrame("READY 2 4242 0") : "");
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Ready, DispatcherDamagedReady,
+    ::testing::Values(DamagedReady{"TokenDigitDoubled", "READY 1 55 0#READY 1 5 0#", true, true},
+                      DamagedReady{"SecondCopyCut", "READY 1 77 0#READY 1 7", true, true},
+                      DamagedReady{"BeforeOursWentOut", "READY 1 55 0#READY 1 5 0#", false, false},
+                      DamagedReady{"NoClaimsToRead", "READY 9#READY x#", true, false}),
+    CaseName{});
+
 TEST_F(DispatcherTest, SendReadySaysWhatWeKnowAndMarksItSent) {
     turnOrder.ourClaim = Claim::FinishedFirst;
     turnOrder.ourToken = 4294967295u;
