@@ -6,6 +6,7 @@
 
 #include "game/answers.h"
 #include "game/game_state.h"
+#include "game/turn_order.h"
 #include "link/framing.h"
 #include "link/port.h"
 #include "screen/console.h"
@@ -16,6 +17,12 @@ namespace {
 
 std::uint64_t nowMs() {
     return surfaces().clock->nowMs();
+}
+
+// Only a station that heard our offer and makes the same one sends these
+// frames: one of them is its offer, should its READY have been lost.
+void noteOffer() {
+    turnOrder.peerOffersExtension = true;
 }
 
 // Serves the line until `done` or the deadline: every message is acted on
@@ -73,6 +80,7 @@ std::optional<PollResult> AskingAgain::actOn(const char* received) {
         if (!wholeText(received, text, sizeof text) || !parseChat(text, number, line)) {
             return PollResult::NothingToDo;
         }
+        noteOffer();
         return showChatOnce(number, line);
     }
     if (looksLikeNumberedShot(received)) {
@@ -80,11 +88,13 @@ std::optional<PollResult> AskingAgain::actOn(const char* received) {
         if (!wholeText(received, text, sizeof text) || !parseShot(text, shot)) {
             return PollResult::NothingToDo;
         }
+        noteOffer();
         return answerShot(shot);
     }
     if (looksLikeColumnRequest(received)) {
         int x = 0;
         if (wholeText(received, text, sizeof text) && parseColumnRequest(text, x)) {
+            noteOffer();
             answerColumnRequest(x);
         }
         return PollResult::NothingToDo;
@@ -105,6 +115,7 @@ std::optional<PollResult> AskingAgain::actOn(const char* received) {
     } else {
         return std::nullopt;
     }
+    noteOffer();
     return PollResult::NothingToDo;
 }
 

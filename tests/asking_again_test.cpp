@@ -234,6 +234,18 @@ TEST(AgreeingReady, WithoutAgreementAShotIsTheGamesOwnFrame) {
     EXPECT_EQ(targetBoard.get(0, 0), CELL_MISS);
 }
 
+TEST(AgreeingReady, AFrameOfTheExtensionIsAnOfferWhenTheReadyWasLost) {
+    FakeMachine machine;
+    machine.enterGraphics();
+    AskingAgain extension;
+    installLineExtension(&extension);
+    turnOrder.sent = true;
+    turnPhase = TurnPhase::AgreeingOrder;  // the other station's READY never came
+    std::snprintf(rxBuffer, sizeof rxBuffer, "TIROA1 1#TIROA1 1#");
+    EXPECT_EQ(actOnMessage(), PollResult::GotShot);
+    EXPECT_NE(agreedExtension(), nullptr) << "our own shots will be numbered too";
+}
+
 // --- the shooter ------------------------------------------------------------------
 
 struct ShooterCase {
