@@ -99,6 +99,14 @@ std::optional<PollResult> AskingAgain::actOn(const char* received) {
         }
         return PollResult::NothingToDo;
     }
+    // A station that offers asking again shoots and peeks only once it has
+    // heard our offer, so its shots and column requests are always
+    // numbered: one that reads the game's old way is one of ours damaged
+    // (a byte turned into a 0 ends the text early), and it is asked again.
+    if (turnOrder.peerOffersExtension && std::strstr(received, "MENSAGE") == nullptr &&
+        (std::strstr(received, "TIRO") != nullptr || std::strstr(received, "PEEK") != nullptr)) {
+        return PollResult::NothingToDo;
+    }
     if (!wholeText(received, text, sizeof text)) return std::nullopt;
     ShotAnswer answer;
     std::uint32_t number = 0;

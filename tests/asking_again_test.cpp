@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstring>
 #include <map>
 #include <string>
 #include <vector>
@@ -34,6 +35,7 @@ class AskingPeer {
 
     Board board{40, 20};
     std::vector<std::string> texts;  // first copies of the frames it received
+    std::string bytes;               // everything it received
     int requestsToIgnore = 0;        // shots, columns and chat lines it never saw
     int answersToSpoil = 0;          // answers sent with copies that differ
     bool sendsStaleAnswerFirst = false;
@@ -47,6 +49,7 @@ class AskingPeer {
 
   private:
     void take(const std::string& written) {
+        bytes += written;
         for (char byte : written) {
             if (pending_.empty() && (static_cast<unsigned char>(byte) < 32 || byte == '&')) {
                 continue;
@@ -358,6 +361,27 @@ TEST_F(AskingAgainTest, ADamagedShotIsDroppedUnansweredAndNeverReadTheOldWay) {
     EXPECT_EQ(ownBoard.get(4, 0), CELL_SHIP);
     EXPECT_EQ(ownBoard.get(4, 1), CELL_WATER);
     EXPECT_TRUE(peer.texts.empty());
+}
+
+TEST_F(AskingAgainTest, AShotCutShortByAZeroByteIsDroppedNotTakenTheOldWay) {
+    turnPhase = TurnPhase::Receiving;
+    // "TIROE0 1#TIROE0 1#" with its blank turned into a 0 byte on the line.
+    std::memcpy(rxBuffer,
+                "TIROE0\0"
+                "1#TIROE0 1#",
+                19);
+    EXPECT_EQ(actOnMessage(), PollResult::NothingToDo);
+    EXPECT_EQ(shotIndex, 0);
+    EXPECT_EQ(ownBoard.get(4, 0), CELL_SHIP);
+    std::snprintf(rxBuffer, sizeof rxBuffer, "PEEKC");
+    EXPECT_EQ(actOnMessage(), PollResult::NothingToDo);
+    EXPECT_EQ(peer.bytes, "") << "no answer, raw or framed";
+}
+
+TEST_F(AskingAgainTest, AChatLineTheOldWayIsStillShown) {
+    // Typed before the other station heard our offer.
+    EXPECT_EQ(receive("MENSAGE TIROA0 e PEEKC"), PollResult::GotChat);
+    EXPECT_TRUE(machine.transcript.has("log 10 <other> TIROA0 e PEEKC"));
 }
 
 TEST_F(AskingAgainTest, WhereTheCountsDisagreeTheShootersNumberSettlesIt) {
