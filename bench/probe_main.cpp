@@ -86,14 +86,21 @@ class TimedLine final : public LineSurface {
         const LineRead result = inner_->readByte(byte, timeoutMs, keyWake);
         if (result != LineRead::Byte) return result;
         ++record.bytesIn;
-        if (record.awaitingAnswer && byte < kCellValueLimit) {
-            record.awaitingAnswer = false;
-            if (record.shotCount < kEventsKept) {
-                Shot& shot = record.shots[record.shotCount];
-                shot.answerNs = paintwatch::monotonicNs();
-                shot.answer = byte;
+        if (!record.awaitingAnswer) return result;
+        if (byte < kCellValueLimit) {
+            takeAnswer(byte);
+        } else {
+            // Between two stations that ask again, the answer is the frame
+            // "ALVO <number> <cell> ...": timed at its end.
+            if (framedLength_ < sizeof framed_ - 1)
+                framed_[framedLength_++] = static_cast<char>(byte);
+            framed_[framedLength_] = '\0';
+            unsigned number = 0;
+            int cell = -1;
+            if (byte == '*' && std::sscanf(framed_, "ALVO %u %d", &number, &cell) == 2) {
+                takeAnswer(cell);
             }
-            ++record.shotCount;
+            if (byte == '*') framedLength_ = 0;
         }
         return result;
     }
@@ -103,9 +110,11 @@ class TimedLine final : public LineSurface {
         inner_->writeBytes(bytes, count);
         record.bytesOut += count;
         ++record.writeCalls;
-        if (shot && record.shotCount < kEventsKept) {
+        // A shot asked for again is still the same shot.
+        if (shot && !record.awaitingAnswer && record.shotCount < kEventsKept) {
             record.shots[record.shotCount] = {record.lastEnterNs, sentNs, 0, -1};
             record.awaitingAnswer = true;
+            framedLength_ = 0;
         }
     }
     void setup() override { inner_->setup(); }
@@ -113,7 +122,20 @@ class TimedLine final : public LineSurface {
     void holdConnection() override { inner_->holdConnection(); }
 
   private:
+    void takeAnswer(int cell) {
+        record.awaitingAnswer = false;
+        framedLength_ = 0;
+        if (record.shotCount < kEventsKept) {
+            Shot& shot = record.shots[record.shotCount];
+            shot.answerNs = paintwatch::monotonicNs();
+            shot.answer = cell;
+        }
+        ++record.shotCount;
+    }
+
     LineSurface* inner_;
+    char framed_[64] = {};
+    std::size_t framedLength_ = 0;
 };
 
 // Keeps the heap counter told which screen the game is at.
