@@ -8,6 +8,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -16,8 +17,10 @@
 #include "bench/paint_watch.h"
 #include "game/game_state.h"
 #include "platform/sdl_window.h"
+#include "platform/window_paint.h"
 #include "screen/graphics.h"
 #include "screen/message_panel.h"
+#include "screen/starfield.h"
 #include "screen/status_box.h"
 #include "testing/board_rows.h"
 #include "testing/fakes.h"
@@ -165,6 +168,33 @@ BENCHMARK(BM_RepaintWindow)
     ->UseManualTime()
     ->Iterations(kWindowRepaints)
     ->Unit(benchmark::kMicrosecond);
+
+// The window thread's share of one picture of the synchronisation screen:
+// finding what the two bands of moving stars changed. It runs some 45 times
+// a second for as long as a station waits alone.
+void BM_StarfieldChanges(benchmark::State& state) {
+    FakeMachine machine;
+    surfaces().transcript = nullptr;
+    startGraphics();
+    Starfield upper(0, 190);
+    Starfield lower(220, 240);
+    auto shown = std::make_unique<Framebuffer>(screenBuffer());
+    platform::PaintRect regions[platform::kMaxChangedRegions];
+    double regionCount = 0;
+    double pictures = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        upper.step();
+        lower.step();
+        state.ResumeTiming();
+        regionCount += platform::takeChangedRegions(*shown, screenBuffer(), regions,
+                                                    platform::kMaxChangedRegions);
+        ++pictures;
+    }
+    if (pictures > 0) state.counters["regions"] = regionCount / pictures;
+    closegraph();
+}
+BENCHMARK(BM_StarfieldChanges)->Unit(benchmark::kMicrosecond);
 
 // A whole scripted game, from the synchronisation screen to the exit, with
 // every allocation the game makes counted; 20 games in a row, with the

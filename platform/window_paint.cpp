@@ -1,6 +1,7 @@
 #include "platform/window_paint.h"
 
 #include <algorithm>
+#include <bit>
 #include <cstring>
 
 namespace platform {
@@ -8,7 +9,10 @@ namespace {
 
 using Word = std::uint64_t;
 constexpr int kWordBytes = static_cast<int>(sizeof(Word));
-static_assert(kScreenWidth % kWordBytes == 0);
+// Rows are compared a cache line at a time: a screen of stars leaves most of
+// each row as it was, and a line found unchanged costs one test.
+constexpr int kChunkBytes = 64;
+static_assert(kScreenWidth % kChunkBytes == 0);
 
 Word wordAt(const std::uint8_t* bytes, int index) {
     Word word = 0;
@@ -16,41 +20,59 @@ Word wordAt(const std::uint8_t* bytes, int index) {
     return word;
 }
 
-// Within one word known to differ, the first and the last byte that do.
-int firstDifferenceIn(const std::uint8_t* a, const std::uint8_t* b, int wordStart) {
-    int x = wordStart;
-    while (a[x] == b[x]) ++x;
-    return x;
+// Whether two runs of picture bytes differ anywhere: written byte by byte
+// so that the compiler can compare whole vectors at a time.
+bool chunkDiffers(const std::uint8_t* a, const std::uint8_t* b) {
+    std::uint8_t difference = 0;
+    for (int i = 0; i < kChunkBytes; ++i) difference |= static_cast<std::uint8_t>(a[i] ^ b[i]);
+    return difference != 0;
 }
 
-int lastDifferenceIn(const std::uint8_t* a, const std::uint8_t* b, int wordStart) {
-    int x = wordStart + kWordBytes - 1;
-    while (a[x] == b[x]) --x;
-    return x;
+// Within a word of differing bits, the first and the last byte (in picture
+// order) that they touch.
+int firstByteIn(Word difference) {
+    if constexpr (std::endian::native == std::endian::little) {
+        return std::countr_zero(difference) / 8;
+    } else {
+        return std::countl_zero(difference) / 8;
+    }
 }
 
-long long area(const PaintRect& rect) {
-    return static_cast<long long>(rect.w) * rect.h;
+int lastByteIn(Word difference) {
+    if constexpr (std::endian::native == std::endian::little) {
+        return kWordBytes - 1 - std::countl_zero(difference) / 8;
+    } else {
+        return kWordBytes - 1 - std::countr_zero(difference) / 8;
+    }
 }
 
-// Adds one changed span to the regions. It joins the recent region it
-// wastes the fewest unchanged pixels on when that waste is small, both
-// against what a rectangle costs and against what the two hold (so that no
-// region grows, a little at a time, into a large box of scattered specks),
-// or when no region is left; otherwise it is a region of its own. Rows come
-// in order, so the regions a span can join cheaply are the recent ones.
+int area(const PaintRect& rect) {
+    return rect.w * rect.h;
+}
+
+// Adds one changed span (one row high) to the regions. It joins the recent
+// region it wastes the fewest unchanged pixels on when that waste is small,
+// both against what a rectangle costs and against what the two hold (so
+// that no region grows, a little at a time, into a large box of scattered
+// specks), or when no region is left; otherwise it is a region of its own.
+// Rows come in order, so the regions a span can join cheaply are the recent
+// ones, and none reaches below the span's row.
 int addSpan(PaintRect* regions, int count, int maxRegions, const PaintRect& span) {
+    const int spanRight = span.x + span.w;
     int best = -1;
-    long long bestWaste = 0;
+    int bestWaste = 0;
     for (int i = count - 1; i >= 0 && i >= count - kRecentRegionsSearched; --i) {
-        const long long waste = area(unite(regions[i], span)) - area(regions[i]) - area(span);
+        const PaintRect& region = regions[i];
+        const int width = std::max(region.x + region.w, spanRight) - std::min(region.x, span.x);
+        const int height = span.y + 1 - region.y;
+        const int waste = width * height - area(region) - span.w;
         if (best < 0 || waste < bestWaste) {
             best = i;
             bestWaste = waste;
         }
     }
-    const bool cheap = best >= 0 && bestWaste <= kPixelsWorthARegion &&
-                       bestWaste <= area(regions[best]) + area(span);
+    const bool cheap =
+        best >= 0 && bestWaste <= kPixelsWorthARegion && bestWaste <= area(regions[best]) + span.w;
     if (cheap || (best >= 0 && count == maxRegions)) {
         regions[best] = unite(regions[best], span);
         return count;
@@ -150,30 +172,29 @@ int takeChangedRegions(Framebuffer& shown, const Framebuffer& next, PaintRect* r
                        int maxRegions) {
     shown.generation = next.generation;
     if (maxRegions < 1) return 0;
-    constexpr int kGapWords = kColumnsSplittingASpan / kWordBytes;
     int count = 0;
     for (int y = 0; y < kScreenHeight; ++y) {
         std::uint8_t* old = shown.pixels[y];
         const std::uint8_t* now = next.pixels[y];
-        if (std::memcmp(old, now, kScreenWidth) == 0) continue;
-        int spanStart = -1;  // first and last differing word of the open span
-        int spanEnd = -1;
+        int first = -1;  // the open span's first and last differing column
+        int last = -1;
         const auto closeSpan = [&] {
-            const int first = firstDifferenceIn(old, now, spanStart * kWordBytes);
-            const int last = lastDifferenceIn(old, now, spanEnd * kWordBytes);
             std::memcpy(old + first, now + first, static_cast<std::size_t>(last - first + 1));
             count = addSpan(regions, count, maxRegions, PaintRect{first, y, last - first + 1, 1});
+            first = -1;
         };
-        for (int word = 0; word < kScreenWidth / kWordBytes; ++word) {
-            if (wordAt(old, word * kWordBytes) == wordAt(now, word * kWordBytes)) continue;
-            if (spanStart >= 0 && word - spanEnd - 1 >= kGapWords) {
-                closeSpan();
-                spanStart = -1;
+        for (int chunk = 0; chunk < kScreenWidth; chunk += kChunkBytes) {
+            if (!chunkDiffers(old + chunk, now + chunk)) continue;
+            for (int word = chunk; word < chunk + kChunkBytes; word += kWordBytes) {
+                const Word difference = wordAt(old, word) ^ wordAt(now, word);
+                if (difference == 0) continue;
+                const int from = word + firstByteIn(difference);
+                if (first >= 0 && from - last - 1 >= kColumnsSplittingASpan) closeSpan();
+                if (first < 0) first = from;
+                last = word + lastByteIn(difference);
             }
-            if (spanStart < 0) spanStart = word;
-            spanEnd = word;
         }
-        if (spanStart >= 0) closeSpan();
+        if (first >= 0) closeSpan();
     }
     return count;
 }

@@ -33,7 +33,7 @@ inline constexpr int kColumnsSplittingASpan = 64;
 
 // A span joins a region when that paints no more than this many unchanged
 // picture pixels: about what one more rectangle costs.
-inline constexpr long long kPixelsWorthARegion = 512;
+inline constexpr int kPixelsWorthARegion = 512;
 
 // How many of the latest regions a span may join.
 inline constexpr int kRecentRegionsSearched = 16;
