@@ -46,6 +46,10 @@ enum class WindowCommand : Sint32 { NewPicture, Begin, Stop };
 
 enum class OpenState { Starting, Ready, Failed };
 
+// The sound device: none to be had (no audio, a failed open, or SDL gone),
+// let go while the speaker is quiet, or open.
+enum class AudioState { Unavailable, Closed, Open };
+
 // How pictures reach the window: straight into the window's own pixels,
 // where only the changed parts need to be sent, or through a renderer when
 // one is asked for by name or the window's pixels are of a kind not
@@ -156,9 +160,17 @@ struct SdlWindow::Impl {
     std::thread thread;
     int keyReadFd = -1;
     int keyWriteFd = -1;  // the window thread's after open(); it closes it on leaving
+    // Set under `audioMutex`, read by the audio callback.
     std::atomic<int> toneHz{0};
-    // Turned over by F2 on the window thread, read by the audio callback.
+    // Turned over by F2 on the window thread, under `audioMutex`.
     std::atomic<Sound> sound{Sound::On};
+    // The sound device is opened on the thread that asks for a tone, before
+    // the tone starts, so that the tone keeps its whole length; the window
+    // thread lets it go once the speaker has been quiet for a while.
+    std::mutex audioMutex;
+    AudioState audioState = AudioState::Unavailable;
+    SDL_AudioDeviceID audioDevice = 0;
+    SpeakerDeviceUse speakerUse;
     std::atomic<bool> stopRequested{false};
 
     // The window thread's alone.
@@ -178,7 +190,6 @@ struct SdlWindow::Impl {
     // Parts of `shown` not yet painted, from takePicture().
     PaintRect changed[kMaxChangedRegions];
     int changedCount = 0;
-    SDL_AudioDeviceID audioDevice = 0;
     int audioRateHz = kWantedSampleRateHz;
     double audioPhase = 0.0;  // the audio callback's, position in the wave period
     Clock::duration presentInterval{};
@@ -309,7 +320,7 @@ struct SdlWindow::Impl {
         }
         readRefreshRate();
         SDL_StartTextInput();
-        openAudio();
+        initAudio();
         return true;
     }
 
@@ -334,10 +345,40 @@ struct SdlWindow::Impl {
             std::chrono::duration<double>(1.0 / refreshHz));
     }
 
-    // Without a sound device the game runs silent; that is not an error.
-    void openAudio() {
+    // Without sound the game runs silent; that is not an error. No device
+    // is opened before a tone is heard.
+    void initAudio() {
         if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) return;
         quietAlsa();
+        std::lock_guard lock(audioMutex);
+        audioState = AudioState::Closed;
+    }
+
+    // Any thread; sets the tone the game asks for (0: none).
+    void askTone(int hz) {
+        std::lock_guard lock(audioMutex);
+        toneHz.store(hz);
+        followTheSpeaker();
+    }
+
+    // Caller holds `audioMutex`.
+    void followTheSpeaker() {
+        speakerUse.set(toneHz.load(), sound.load(), Clock::now());
+        if (speakerUse.heard() && audioState == AudioState::Closed) openAudioDevice();
+    }
+
+    // Window thread: a device quiet for long enough is let go.
+    void letAudioGoWhenQuiet() {
+        std::lock_guard lock(audioMutex);
+        if (audioState != AudioState::Open || !speakerUse.quietLongEnough(Clock::now())) return;
+        SDL_CloseAudioDevice(audioDevice);
+        audioDevice = 0;
+        audioState = AudioState::Closed;
+    }
+
+    // Caller holds `audioMutex`. A device that cannot be opened is not
+    // asked for again: the game goes on silent.
+    void openAudioDevice() {
         SDL_AudioSpec wanted{};
         wanted.freq = kWantedSampleRateHz;
         wanted.format = AUDIO_S16SYS;
@@ -348,8 +389,14 @@ struct SdlWindow::Impl {
         SDL_AudioSpec obtained{};
         audioDevice =
             SDL_OpenAudioDevice(nullptr, 0, &wanted, &obtained, SDL_AUDIO_ALLOW_FREQUENCY_CHANGE);
-        if (audioDevice == 0) return;
-        if (obtained.freq > 0) audioRateHz = obtained.freq;
+        if (audioDevice == 0) {
+            audioState = AudioState::Unavailable;
+            return;
+        }
+        audioState = AudioState::Open;
+        // The callback starts with the device, so these are settled first.
+        audioRateHz = obtained.freq > 0 ? obtained.freq : kWantedSampleRateHz;
+        audioPhase = 0.0;
         SDL_PauseAudioDevice(audioDevice, 0);
     }
 
@@ -362,8 +409,13 @@ struct SdlWindow::Impl {
     }
 
     void tearDown() {
-        if (audioDevice != 0) SDL_CloseAudioDevice(audioDevice);
-        audioDevice = 0;
+        {
+            // From here on a tone asks nothing of SDL.
+            std::lock_guard lock(audioMutex);
+            if (audioState == AudioState::Open) SDL_CloseAudioDevice(audioDevice);
+            audioDevice = 0;
+            audioState = AudioState::Unavailable;
+        }
         if (texture != nullptr) SDL_DestroyTexture(texture);
         texture = nullptr;
         if (renderer != nullptr) SDL_DestroyRenderer(renderer);
@@ -378,6 +430,7 @@ struct SdlWindow::Impl {
         bool repaint = false;  // the window needs the last picture again
         nextPresentSlot = Clock::now();
         while (running && !stopRequested.load()) {
+            letAudioGoWhenQuiet();
             bool newPicture = false;
             {
                 std::lock_guard lock(mutex);
@@ -618,9 +671,13 @@ struct SdlWindow::Impl {
         SDL_SetWindowFullscreen(window, fullScreen ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP);
     }
 
+    // Turning the sound on in the middle of a tone opens the device here,
+    // so that the rest of the tone is heard.
     void toggleSound() {
+        std::lock_guard lock(audioMutex);
         const Sound was = sound.load();
         sound.store(was == Sound::On ? Sound::Muted : Sound::On);
+        followTheSpeaker();
     }
 
     // Closing the window asks the run to end; the window itself stays
@@ -724,11 +781,11 @@ void SdlWindow::end(const Framebuffer& /*frame*/) {
 }
 
 void SdlWindow::tone(int toneHz) {
-    impl_->toneHz.store(std::max(0, toneHz));
+    impl_->askTone(std::max(0, toneHz));
 }
 
 void SdlWindow::silence() {
-    impl_->toneHz.store(0);
+    impl_->askTone(0);
 }
 
 }  // namespace platform
