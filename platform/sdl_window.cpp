@@ -149,9 +149,14 @@ struct SdlWindow::Impl {
     std::string openError;
     bool opened = false;  // open() was called once; a window is not reopened
     WindowPlace place = WindowPlace::Centre;
-    bool threadAlive = false;     // SDL is up on the window thread: events may be pushed
-    bool pictureWaiting = false;  // `pending` holds a picture not yet shown
-    bool wakePosted = false;      // a NewPicture event is on its way for it
+    bool threadAlive = false;      // SDL is up on the window thread: events may be pushed
+    bool pictureWaiting = false;   // `pending` holds a picture not yet shown
+    bool wakePosted = false;       // a NewPicture event is on its way for it
+    Clock::time_point handedAt{};  // when `pending` was last handed over
+    // The window thread will look at `pending` unwoken (PictureCadence). A
+    // key or click it hands the game clears it, so that the picture
+    // answering it is painted at once.
+    bool looksSoon = false;
     Framebuffer pending;
 
     // Set by the window thread before it reports to open(); fixed afterwards.
@@ -194,6 +199,7 @@ struct SdlWindow::Impl {
     double audioPhase = 0.0;  // the audio callback's, position in the wave period
     Clock::duration presentInterval{};
     Clock::time_point nextPresentSlot{};
+    PictureCadence cadence;
     bool closeSent = false;
     Framebuffer shown;
     // Set by the game's thread: the status line asks for Enter alone.
@@ -437,8 +443,8 @@ struct SdlWindow::Impl {
                 newPicture = pictureWaiting;
             }
             Uint32 waitMs = kIdleWaitMs;
+            const Clock::time_point now = Clock::now();
             if (newPicture || repaint) {
-                const Clock::time_point now = Clock::now();
                 if (now >= nextPresentSlot) {
                     if (newPicture) takePicture();
                     paint(repaint ? PaintWhat::Everything : PaintWhat::Changes);
@@ -446,12 +452,18 @@ struct SdlWindow::Impl {
                     nextPresentSlot = now + presentInterval;
                     continue;
                 }
-                // Too early for the display: wait for the slot, rounding up
-                // so that the wait does not end just short of it.
-                const auto left =
-                    std::chrono::ceil<std::chrono::milliseconds>(nextPresentSlot - now);
-                waitMs =
-                    static_cast<Uint32>(std::max<std::chrono::milliseconds::rep>(1, left.count()));
+                // Too early for the display: wait for the slot.
+                waitMs = millisecondsUntil(nextPresentSlot, now);
+            } else if (looksSoon) {
+                const Clock::time_point look = *cadence.nextLook();
+                if (now >= look) {
+                    // Nothing came when due: from here on a picture wakes
+                    // the thread. One that came meanwhile was not posted,
+                    // and the loop finds it before it waits.
+                    stopLooking();
+                    continue;
+                }
+                waitMs = millisecondsUntil(look, now);
             }
             SDL_Event event;
             // Returns early on any event; the loop measures against its own
@@ -462,11 +474,26 @@ struct SdlWindow::Impl {
         }
     }
 
+    // Rounded up, so that the wait does not end just short of the moment.
+    static Uint32 millisecondsUntil(Clock::time_point moment, Clock::time_point now) {
+        const auto left = std::chrono::ceil<std::chrono::milliseconds>(moment - now);
+        return static_cast<Uint32>(std::max<std::chrono::milliseconds::rep>(1, left.count()));
+    }
+
+    // `looksSoon` follows `cadence`, for the game thread to read.
+    void stopLooking() {
+        std::lock_guard lock(mutex);
+        cadence.stopLooking();
+        looksSoon = false;
+    }
+
     void takePicture() {
         std::lock_guard lock(mutex);
         changedCount = takeChangedRegions(shown, pending, changed, kMaxChangedRegions);
         pictureWaiting = false;
         wakePosted = false;
+        cadence.took(handedAt);
+        looksSoon = cadence.nextLook().has_value();
     }
 
     void paint(PaintWhat what) {
@@ -690,6 +717,7 @@ struct SdlWindow::Impl {
 
     void writeKeys(const unsigned char* bytes, int count) {
         if (count <= 0) return;
+        stopLooking();
         // One write of a few bytes on a pipe is all or nothing, so a scan
         // code never loses its leading 0. A full pipe means nobody reads:
         // the keys are dropped rather than stall the window.
@@ -768,12 +796,16 @@ void SdlWindow::present(const Framebuffer& frame) {
     Impl& impl = *impl_;
     std::lock_guard lock(impl.mutex);
     if (!impl.threadAlive) return;
+    impl.handedAt = Impl::Clock::now();
     std::memcpy(impl.pending.pixels, frame.pixels, sizeof impl.pending.pixels);
     impl.pending.generation = frame.generation;
     impl.pictureWaiting = true;
     // One wake-up per shown picture is enough: later pictures before it is
-    // taken replace this one.
-    if (!impl.wakePosted) impl.wakePosted = impl.post(WindowCommand::NewPicture);
+    // taken replace this one. None is needed while the window thread looks
+    // by itself.
+    if (!impl.wakePosted && !impl.looksSoon) {
+        impl.wakePosted = impl.post(WindowCommand::NewPicture);
+    }
 }
 
 void SdlWindow::end(const Framebuffer& /*frame*/) {

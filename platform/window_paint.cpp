@@ -199,6 +199,15 @@ int takeChangedRegions(Framebuffer& shown, const Framebuffer& next, PaintRect* r
     return count;
 }
 
+void PictureCadence::took(Clock::time_point handedAt) {
+    nextLook_.reset();
+    if (lastHandedAt_ && handedAt > *lastHandedAt_ &&
+        handedAt - *lastHandedAt_ <= kSteadyPictureInterval) {
+        nextLook_ = handedAt + (handedAt - *lastHandedAt_) + kLookAfterDue;
+    }
+    lastHandedAt_ = handedAt;
+}
+
 PaintRect unite(const PaintRect& a, const PaintRect& b) {
     if (a.empty()) return b;
     if (b.empty()) return a;

@@ -5,7 +5,9 @@
 // changed keeps a cursor step or a typed character from costing a whole
 // window's worth of pixels on a display that paints on the CPU.
 
+#include <chrono>
 #include <cstdint>
+#include <optional>
 
 #include "screen/framebuffer.h"
 
@@ -46,6 +48,35 @@ int takeChangedRegions(Framebuffer& shown, const Framebuffer& next, PaintRect* r
 
 // The smallest rectangle holding both (an empty one holds nothing).
 PaintRect unite(const PaintRect& a, const PaintRect& b);
+
+// Pictures handed over at least this often come at a steady pace (the
+// moving stars, some 45 a second), and the next one is looked for when it
+// is due instead of being woken for.
+inline constexpr std::chrono::milliseconds kSteadyPictureInterval{50};
+// How long after it is due the next picture is looked for: the pace wavers
+// by less.
+inline constexpr std::chrono::milliseconds kLookAfterDue{1};
+
+// When the window looks for the next picture by itself. On X11 waking the
+// window thread is a message through the display server, which costs both
+// threads and the server more than a look at the right moment.
+class PictureCadence {
+  public:
+    using Clock = std::chrono::steady_clock;
+
+    // A picture handed over at `handedAt` was taken.
+    void took(Clock::time_point handedAt);
+    // When to look for the next picture unwoken; none: wait to be woken.
+    std::optional<Clock::time_point> nextLook() const { return nextLook_; }
+    // A look found nothing, or the game was handed a key whose answer must
+    // not wait for a look: until the next picture is taken, the window
+    // waits to be woken.
+    void stopLooking() { nextLook_.reset(); }
+
+  private:
+    std::optional<Clock::time_point> lastHandedAt_;
+    std::optional<Clock::time_point> nextLook_;
+};
 
 // The largest whole multiple of the picture that fits the area, at least 1.
 int wholeScaleFor(int areaWidth, int areaHeight);

@@ -5,9 +5,11 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cstdint>
 #include <cstring>
 #include <memory>
+#include <optional>
 #include <ostream>
 #include <vector>
 
@@ -380,5 +382,52 @@ TEST(WholeScale, IsTheLargestWholeMultipleThatFitsAndAtLeastOne) {
     EXPECT_EQ(platform::wholeScaleFor(800, 600), 1);
     EXPECT_EQ(platform::wholeScaleFor(300, 200), 1);
 }
+
+}  // namespace
+
+namespace {
+
+using Clock = platform::PictureCadence::Clock;
+using std::chrono::milliseconds;
+
+struct CadenceCase {
+    const char* name;
+    std::vector<int> takenMs;  // when each taken picture was handed over
+    bool stoppedAfter;         // a look found nothing after the last one
+    std::optional<int> lookMs;
+};
+
+class Cadence : public ::testing::TestWithParam<CadenceCase> {};
+
+TEST_P(Cadence, LooksWhenTheNextPictureOfASteadyPaceIsDue) {
+    const CadenceCase& c = GetParam();
+    const Clock::time_point start{std::chrono::hours(1)};
+    platform::PictureCadence cadence;
+    for (int ms : c.takenMs) cadence.took(start + milliseconds(ms));
+    if (c.stoppedAfter) cadence.stopLooking();
+    const std::optional<Clock::time_point> look = cadence.nextLook();
+    ASSERT_EQ(look.has_value(), c.lookMs.has_value());
+    if (look) {
+        EXPECT_EQ(*look, start + milliseconds(*c.lookMs));
+    }
+}
+
+constexpr int kSteadyMs = static_cast<int>(platform::kSteadyPictureInterval.count());
+constexpr int kAfterDueMs = static_cast<int>(platform::kLookAfterDue.count());
+
+INSTANTIATE_TEST_SUITE_P(
+    Paces, Cadence,
+    ::testing::Values(
+        CadenceCase{"NothingTakenYet", {}, false, std::nullopt},
+        CadenceCase{"OnePictureIsNoPace", {100}, false, std::nullopt},
+        CadenceCase{"TheStars", {100, 121}, false, 142 + kAfterDueMs},
+        CadenceCase{"TheLatestIntervalCounts", {100, 130, 150}, false, 170 + kAfterDueMs},
+        CadenceCase{"JustSteady", {100, 100 + kSteadyMs}, false, 100 + 2 * kSteadyMs + kAfterDueMs},
+        CadenceCase{"TooSlowForAPace", {100, 101 + kSteadyMs}, false, std::nullopt},
+        // Handed over once but taken twice: no interval to go by.
+        CadenceCase{"SameHandOverAgain", {100, 121, 121}, false, std::nullopt},
+        CadenceCase{"ALookFoundNothing", {100, 121}, true, std::nullopt},
+        CadenceCase{"LookingAgainAfterAStop", {100, 121, 142}, false, 163 + kAfterDueMs}),
+    CaseName{});
 
 }  // namespace
