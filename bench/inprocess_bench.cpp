@@ -169,17 +169,22 @@ BENCHMARK(BM_RepaintWindow)
     ->Iterations(kWindowRepaints)
     ->Unit(benchmark::kMicrosecond);
 
-// The window thread's share of one picture of the synchronisation screen:
-// finding what the two bands of moving stars changed. It runs some 45 times
-// a second for as long as a station waits alone.
-void BM_StarfieldChanges(benchmark::State& state) {
+// One picture of the synchronisation screen on its way to a window, some 45
+// a second for as long as a station waits alone: the game thread finds the
+// parts the two bands of moving stars changed and hands them over, and the
+// window thread brings the picture it shows up to date.
+void BM_StarfieldHandOver(benchmark::State& state) {
     FakeMachine machine;
     surfaces().transcript = nullptr;
     startGraphics();
     Starfield upper(0, 190);
     Starfield lower(220, 240);
-    auto shown = std::make_unique<Framebuffer>(screenBuffer());
-    platform::PaintRect regions[platform::kMaxChangedRegions];
+    Framebuffer& frame = screenBuffer();
+    auto shown = std::make_unique<Framebuffer>(frame);
+    auto handOver = std::make_unique<platform::PictureHandOver>();
+    platform::PaintRect found[platform::kMaxChangedRegions];
+    platform::PaintRect taken[platform::kMaxChangedRegions];
+    frame.clearChangeMarks();
     double regionCount = 0;
     double pictures = 0;
     for (auto _ : state) {
@@ -187,14 +192,16 @@ void BM_StarfieldChanges(benchmark::State& state) {
         upper.step();
         lower.step();
         state.ResumeTiming();
-        regionCount += platform::takeChangedRegions(*shown, screenBuffer(), regions,
-                                                    platform::kMaxChangedRegions);
+        const int count = platform::markedRegions(frame, found, platform::kMaxChangedRegions);
+        handOver->hand(frame, found, count);
+        frame.clearChangeMarks();
+        regionCount += handOver->takeInto(*shown, taken);
         ++pictures;
     }
     if (pictures > 0) state.counters["regions"] = regionCount / pictures;
     closegraph();
 }
-BENCHMARK(BM_StarfieldChanges)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_StarfieldHandOver)->Unit(benchmark::kMicrosecond);
 
 // A whole scripted game, from the synchronisation screen to the exit, with
 // every allocation the game makes counted; 20 games in a row, with the

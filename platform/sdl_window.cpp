@@ -150,14 +150,16 @@ struct SdlWindow::Impl {
     bool opened = false;  // open() was called once; a window is not reopened
     WindowPlace place = WindowPlace::Centre;
     bool threadAlive = false;      // SDL is up on the window thread: events may be pushed
-    bool pictureWaiting = false;   // `pending` holds a picture not yet shown
     bool wakePosted = false;       // a NewPicture event is on its way for it
-    Clock::time_point handedAt{};  // when `pending` was last handed over
-    // The window thread will look at `pending` unwoken (PictureCadence). A
-    // key or click it hands the game clears it, so that the picture
-    // answering it is painted at once.
+    Clock::time_point handedAt{};  // when the latest picture was handed over
+    // The window thread will look for the next picture unwoken
+    // (PictureCadence). A key or click it hands the game clears it, so that
+    // the picture answering it is painted at once.
     bool looksSoon = false;
-    Framebuffer pending;
+    PictureHandOver handOver;
+
+    // The game thread's alone: the parts of a picture that changed.
+    PaintRect found[kMaxChangedRegions];
 
     // Set by the window thread before it reports to open(); fixed afterwards.
     Uint32 commandEventType = SDL_USEREVENT;
@@ -440,7 +442,7 @@ struct SdlWindow::Impl {
             bool newPicture = false;
             {
                 std::lock_guard lock(mutex);
-                newPicture = pictureWaiting;
+                newPicture = handOver.waiting();
             }
             Uint32 waitMs = kIdleWaitMs;
             const Clock::time_point now = Clock::now();
@@ -489,8 +491,7 @@ struct SdlWindow::Impl {
 
     void takePicture() {
         std::lock_guard lock(mutex);
-        changedCount = takeChangedRegions(shown, pending, changed, kMaxChangedRegions);
-        pictureWaiting = false;
+        changedCount = handOver.takeInto(shown, changed);
         wakePosted = false;
         cadence.took(handedAt);
         looksSoon = cadence.nextLook().has_value();
@@ -597,7 +598,7 @@ struct SdlWindow::Impl {
         if (event.type == commandEventType) {
             switch (static_cast<WindowCommand>(event.user.code)) {
                 case WindowCommand::NewPicture:
-                    break;  // only a wake-up: the loop looks at `pictureWaiting`
+                    break;  // only a wake-up: the loop looks at `handOver`
                 case WindowCommand::Begin:
                     SDL_ShowWindow(window);
                     SDL_RaiseWindow(window);
@@ -787,19 +788,19 @@ int SdlWindow::keyboardFd() const {
 void SdlWindow::begin() {
     Impl& impl = *impl_;
     std::lock_guard lock(impl.mutex);
-    std::memset(impl.pending.pixels, 0, sizeof impl.pending.pixels);
-    impl.pictureWaiting = true;
+    impl.handOver.handBlack();
     impl.post(WindowCommand::Begin);
 }
 
 void SdlWindow::present(const Framebuffer& frame) {
     Impl& impl = *impl_;
+    // The drawing marked what it changed: nothing need be compared here.
+    const int count = markedRegions(frame, impl.found, kMaxChangedRegions);
+    if (count == 0) return;
     std::lock_guard lock(impl.mutex);
     if (!impl.threadAlive) return;
     impl.handedAt = Impl::Clock::now();
-    std::memcpy(impl.pending.pixels, frame.pixels, sizeof impl.pending.pixels);
-    impl.pending.generation = frame.generation;
-    impl.pictureWaiting = true;
+    impl.handOver.hand(frame, impl.found, count);
     // One wake-up per shown picture is enough: later pictures before it is
     // taken replace this one. None is needed while the window thread looks
     // by itself.

@@ -9,10 +9,7 @@ namespace {
 
 using Word = std::uint64_t;
 constexpr int kWordBytes = static_cast<int>(sizeof(Word));
-// Rows are compared a cache line at a time: a screen of stars leaves most of
-// each row as it was, and a line found unchanged costs one test.
-constexpr int kChunkBytes = 64;
-static_assert(kScreenWidth % kChunkBytes == 0);
+static_assert(kPieceWidth % kWordBytes == 0);
 
 Word wordAt(const std::uint8_t* bytes, int index) {
     Word word = 0;
@@ -20,11 +17,12 @@ Word wordAt(const std::uint8_t* bytes, int index) {
     return word;
 }
 
-// Whether two runs of picture bytes differ anywhere: written byte by byte
-// so that the compiler can compare whole vectors at a time.
-bool chunkDiffers(const std::uint8_t* a, const std::uint8_t* b) {
+// Whether two pieces of a row differ anywhere: written byte by byte so that
+// the compiler can compare whole vectors at a time. A piece drawn on often
+// holds what it held: much of what the game draws again is the same.
+bool pieceDiffers(const std::uint8_t* a, const std::uint8_t* b) {
     std::uint8_t difference = 0;
-    for (int i = 0; i < kChunkBytes; ++i) difference |= static_cast<std::uint8_t>(a[i] ^ b[i]);
+    for (int i = 0; i < kPieceWidth; ++i) difference |= static_cast<std::uint8_t>(a[i] ^ b[i]);
     return difference != 0;
 }
 
@@ -80,6 +78,42 @@ int addSpan(PaintRect* regions, int count, int maxRegions, const PaintRect& span
     regions[count] = span;
     return count + 1;
 }
+
+// Changed runs, row by row and left to right within a row, joined into
+// spans (runs in a row with fewer unchanged columns than
+// kColumnsSplittingASpan between them) and the spans into regions.
+class SpanJoiner {
+  public:
+    SpanJoiner(PaintRect* regions, int maxRegions) : regions_(regions), maxRegions_(maxRegions) {}
+
+    void add(int y, int first, int last) {
+        if (first_ >= 0 && (y != y_ || first - last_ - 1 >= kColumnsSplittingASpan)) close();
+        if (first_ < 0) {
+            first_ = first;
+            y_ = y;
+        }
+        last_ = last;
+    }
+
+    int finish() {
+        if (first_ >= 0) close();
+        return count_;
+    }
+
+  private:
+    void close() {
+        count_ =
+            addSpan(regions_, count_, maxRegions_, PaintRect{first_, y_, last_ - first_ + 1, 1});
+        first_ = -1;
+    }
+
+    PaintRect* regions_;
+    int maxRegions_;
+    int count_ = 0;
+    int first_ = -1;  // the open span's row, and its first and last column
+    int y_ = -1;
+    int last_ = -1;
+};
 
 int ceilDiv(int numerator, int denominator) {
     return (numerator + denominator - 1) / denominator;
@@ -172,31 +206,107 @@ int takeChangedRegions(Framebuffer& shown, const Framebuffer& next, PaintRect* r
                        int maxRegions) {
     shown.generation = next.generation;
     if (maxRegions < 1) return 0;
-    int count = 0;
+    SpanJoiner spans(regions, maxRegions);
     for (int y = 0; y < kScreenHeight; ++y) {
         std::uint8_t* old = shown.pixels[y];
         const std::uint8_t* now = next.pixels[y];
-        int first = -1;  // the open span's first and last differing column
-        int last = -1;
-        const auto closeSpan = [&] {
-            std::memcpy(old + first, now + first, static_cast<std::size_t>(last - first + 1));
-            count = addSpan(regions, count, maxRegions, PaintRect{first, y, last - first + 1, 1});
-            first = -1;
-        };
-        for (int chunk = 0; chunk < kScreenWidth; chunk += kChunkBytes) {
-            if (!chunkDiffers(old + chunk, now + chunk)) continue;
-            for (int word = chunk; word < chunk + kChunkBytes; word += kWordBytes) {
+        for (unsigned pieces = next.changes[y].pieces; pieces != 0; pieces &= pieces - 1) {
+            const int piece = std::countr_zero(pieces) * kPieceWidth;
+            if (!pieceDiffers(old + piece, now + piece)) continue;
+            for (int word = piece; word < piece + kPieceWidth; word += kWordBytes) {
                 const Word difference = wordAt(old, word) ^ wordAt(now, word);
-                if (difference == 0) continue;
-                const int from = word + firstByteIn(difference);
-                if (first >= 0 && from - last - 1 >= kColumnsSplittingASpan) closeSpan();
-                if (first < 0) first = from;
-                last = word + lastByteIn(difference);
+                if (difference != 0) {
+                    spans.add(y, word + firstByteIn(difference), word + lastByteIn(difference));
+                }
+            }
+            // Where the piece does not differ, copying it changes nothing.
+            std::memcpy(old + piece, now + piece, kPieceWidth);
+        }
+    }
+    return spans.finish();
+}
+
+int markedRegions(const Framebuffer& picture, PaintRect* regions, int maxRegions) {
+    if (maxRegions < 1) return 0;
+    SpanJoiner spans(regions, maxRegions);
+    for (int y = 0; y < kScreenHeight; ++y) {
+        const RowChanges& row = picture.changes[y];
+        for (unsigned pieces = row.pieces; pieces != 0; pieces &= pieces - 1) {
+            const int piece = std::countr_zero(pieces);
+            spans.add(y, piece * kPieceWidth + row.first[piece],
+                      piece * kPieceWidth + row.last[piece]);
+        }
+    }
+    return spans.finish();
+}
+
+PictureHandOver::PictureHandOver() {
+    // Never cleared: the window thread compares a whole picture whole.
+    whole_.markAllChanged();
+}
+
+void PictureHandOver::hand(const Framebuffer& picture, const PaintRect* parts, int count) {
+    if (wholeWaiting_) {
+        for (int i = 0; i < count; ++i) {
+            const PaintRect& part = parts[i];
+            for (int y = part.y; y < part.y + part.h; ++y) {
+                std::memcpy(&whole_.pixels[y][part.x], &picture.pixels[y][part.x],
+                            static_cast<std::size_t>(part.w));
             }
         }
-        if (first >= 0) closeSpan();
+        return;
     }
-    return count;
+    if (addToTransit(picture, parts, count)) return;
+    std::memcpy(whole_.pixels, picture.pixels, sizeof whole_.pixels);
+    partCount_ = 0;
+    pixelCount_ = 0;
+    wholeWaiting_ = true;
+}
+
+void PictureHandOver::handBlack() {
+    std::memset(whole_.pixels, 0, sizeof whole_.pixels);
+    partCount_ = 0;
+    pixelCount_ = 0;
+    wholeWaiting_ = true;
+}
+
+bool PictureHandOver::addToTransit(const Framebuffer& picture, const PaintRect* parts, int count) {
+    if (count > kMaxChangedRegions - partCount_) return false;
+    long long pixels = 0;
+    for (int i = 0; i < count; ++i) pixels += area(parts[i]);
+    if (pixels > kPixelsInTransit - pixelCount_) return false;
+    for (int i = 0; i < count; ++i) {
+        const PaintRect& part = parts[i];
+        for (int y = part.y; y < part.y + part.h; ++y) {
+            std::memcpy(pixels_ + pixelCount_, &picture.pixels[y][part.x],
+                        static_cast<std::size_t>(part.w));
+            pixelCount_ += part.w;
+        }
+        parts_[partCount_++] = part;
+    }
+    return true;
+}
+
+int PictureHandOver::takeInto(Framebuffer& shown, PaintRect* parts) {
+    if (wholeWaiting_) {
+        wholeWaiting_ = false;
+        return takeChangedRegions(shown, whole_, parts, kMaxChangedRegions);
+    }
+    // In the order handed over, so the latest wins where parts overlap.
+    int offset = 0;
+    for (int i = 0; i < partCount_; ++i) {
+        const PaintRect& part = parts_[i];
+        for (int y = part.y; y < part.y + part.h; ++y) {
+            std::memcpy(&shown.pixels[y][part.x], pixels_ + offset,
+                        static_cast<std::size_t>(part.w));
+            offset += part.w;
+        }
+        parts[i] = part;
+    }
+    const int taken = partCount_;
+    partCount_ = 0;
+    pixelCount_ = 0;
+    return taken;
 }
 
 void PictureCadence::took(Clock::time_point handedAt) {

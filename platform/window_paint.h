@@ -41,13 +41,56 @@ inline constexpr int kPixelsWorthARegion = 512;
 inline constexpr int kRecentRegionsSearched = 16;
 
 // Brings `shown` up to `next` and lists, in picture coordinates, rectangles
-// that hold every changed pixel. Returns how many were written to `regions`
-// (at most `maxRegions`); 0 when nothing changed.
+// that hold every changed pixel. Only the pieces marked changed in `next`
+// can differ. Returns how many were written to `regions` (at most
+// `maxRegions`); 0 when nothing changed.
 int takeChangedRegions(Framebuffer& shown, const Framebuffer& next, PaintRect* regions,
                        int maxRegions);
 
+// Rectangles, in the same way, that hold every pixel marked changed in
+// `picture`, found from the marks alone: no pixel is read.
+int markedRegions(const Framebuffer& picture, PaintRect* regions, int maxRegions);
+
 // The smallest rectangle holding both (an empty one holds nothing).
 PaintRect unite(const PaintRect& a, const PaintRect& b);
+
+// Room for the changed parts of pictures on their way to the window thread.
+inline constexpr int kPixelsInTransit = 64 * 1024;
+
+// How pictures go from the game's thread to the window's, under whatever
+// lock the two share. A picture goes as the parts that changed, their
+// pixels packed one after another, so that the window thread reads a few
+// kilobytes in a row from memory the other thread wrote instead of picking
+// the changes out of a whole picture. Changes too large for that (a new
+// screen) go as the whole picture, which the window compares with what it
+// shows.
+class PictureHandOver {
+  public:
+    PictureHandOver();
+
+    // The game's side: these parts of `picture` (from markedRegions) hold
+    // all that changed since the picture handed over before.
+    void hand(const Framebuffer& picture, const PaintRect* parts, int count);
+    // A black picture, whole.
+    void handBlack();
+    // A picture was handed over and not taken yet.
+    bool waiting() const { return wholeWaiting_ || partCount_ > 0; }
+
+    // The window's side: brings `shown` up to the latest picture handed
+    // over and lists in `parts` (room for kMaxChangedRegions) rectangles
+    // that hold every pixel that changed in it. Returns how many.
+    int takeInto(Framebuffer& shown, PaintRect* parts);
+
+  private:
+    bool addToTransit(const Framebuffer& picture, const PaintRect* parts, int count);
+
+    PaintRect parts_[kMaxChangedRegions];
+    int partCount_ = 0;
+    std::uint8_t pixels_[kPixelsInTransit];
+    int pixelCount_ = 0;
+    bool wholeWaiting_ = false;
+    Framebuffer whole_;
+};
 
 // Pictures handed over at least this often come at a steady pace (the
 // moving stars, some 45 a second), and the next one is looked for when it

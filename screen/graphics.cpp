@@ -21,9 +21,46 @@ struct DrawingState {
 
 DrawingState state;
 
+// Drawing over a pixel in its own colour changes nothing and is not marked,
+// so that a screen drawn again as it was has nothing to show.
 void plot(Framebuffer& frame, int x, int y, int colour) {
     if (x < 0 || y < 0 || x >= kScreenWidth || y >= kScreenHeight) return;
-    frame.pixels[y][x] = static_cast<std::uint8_t>(colour & 0x0F);
+    std::uint8_t& pixel = frame.pixels[y][x];
+    const auto value = static_cast<std::uint8_t>(colour & 0x0F);
+    if (pixel == value) return;
+    pixel = value;
+    frame.markChanged(x, x, y);
+}
+
+using Word = std::uint64_t;
+
+Word wordAt(const std::uint8_t* bytes) {
+    Word word = 0;
+    std::memcpy(&word, bytes, sizeof word);
+    return word;
+}
+
+// The first pixel from x1 on (up to x2) that is not `value`; x2 + 1 when none.
+int firstOtherThan(const std::uint8_t* row, int x1, int x2, std::uint8_t value) {
+    const Word all = value * (~Word{0} / 0xFF);
+    int x = x1;
+    while (x + static_cast<int>(sizeof(Word)) <= x2 + 1 && wordAt(row + x) == all) {
+        x += static_cast<int>(sizeof(Word));
+    }
+    while (x <= x2 && row[x] == value) ++x;
+    return x;
+}
+
+// The last pixel from x2 back (down to x1) that is not `value`.
+int lastOtherThan(const std::uint8_t* row, int x1, int x2, std::uint8_t value) {
+    const Word all = value * (~Word{0} / 0xFF);
+    int x = x2;
+    while (x - static_cast<int>(sizeof(Word)) + 1 >= x1 &&
+           wordAt(row + x - sizeof(Word) + 1) == all) {
+        x -= static_cast<int>(sizeof(Word));
+    }
+    while (row[x] == value) --x;
+    return x;
 }
 
 void horizontalSpan(Framebuffer& frame, int x1, int x2, int y, int colour) {
@@ -32,7 +69,19 @@ void horizontalSpan(Framebuffer& frame, int x1, int x2, int y, int colour) {
     x1 = std::max(x1, 0);
     x2 = std::min(x2, kScreenWidth - 1);
     if (x1 > x2) return;
-    std::memset(&frame.pixels[y][x1], colour & 0x0F, static_cast<std::size_t>(x2 - x1 + 1));
+    std::uint8_t* row = frame.pixels[y];
+    const auto value = static_cast<std::uint8_t>(colour & 0x0F);
+    // Only the part that takes a new colour is marked (see plot).
+    const int first = firstOtherThan(row, x1, x2, value);
+    if (first > x2) return;
+    const int last = lastOtherThan(row, first, x2, value);
+    std::memset(row + first, value, static_cast<std::size_t>(last - first + 1));
+    frame.markChanged(first, last, y);
+}
+
+void clearAll(Framebuffer& frame) {
+    std::memset(frame.pixels, 0, sizeof frame.pixels);
+    frame.markAllChanged();
 }
 
 void changed(Framebuffer& frame) {
@@ -52,7 +101,7 @@ void initgraph(int* driver, int* mode, const char* driverPath) {
     (void)driverPath;
     resetGraphicsState();
     Framebuffer& frame = screenBuffer();
-    std::memset(frame.pixels, 0, sizeof frame.pixels);
+    clearAll(frame);
     changed(frame);
     state.active = true;
     if (surfaces().video) surfaces().video->begin();
@@ -71,7 +120,7 @@ bool graphicsActive() {
 
 void cleardevice() {
     Framebuffer& frame = screenBuffer();
-    std::memset(frame.pixels, 0, sizeof frame.pixels);
+    clearAll(frame);
     state.currentX = 0;
     state.currentY = 0;
     changed(frame);
@@ -185,12 +234,14 @@ void presentScreen() {
     if (!state.active || frame.generation == state.presentedGeneration) return;
     state.presentedGeneration = frame.generation;
     if (surfaces().video) surfaces().video->present(frame);
+    // The surface has seen every change so far; the next present needs only
+    // what changes from here on.
+    frame.clearChangeMarks();
 }
 
 void resetGraphics() {
     state = DrawingState{};
-    Framebuffer& frame = screenBuffer();
-    std::memset(frame.pixels, 0, sizeof frame.pixels);
+    clearAll(screenBuffer());
 }
 
 void resetGraphicsState() {

@@ -2,9 +2,13 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <memory>
+
 #include "screen/font.h"
 #include "screen/framebuffer.h"
 #include "testing/drawing_test.h"
+#include "testing/test_cases.h"
 
 namespace {
 
@@ -103,6 +107,127 @@ TEST_F(Graphics, CleardeviceBlanksTheWholeScreen) {
     EXPECT_EQ(pixel(0, 0), 0);
     EXPECT_EQ(pixel(639, 479), 0);
     EXPECT_EQ(pixel(320, 240), 0);
+}
+
+// Whether pixel x of row y lies in the run marked changed in its piece.
+bool markedChanged(const Framebuffer& frame, int x, int y) {
+    const RowChanges& row = frame.changes[y];
+    const int piece = x / kPieceWidth;
+    const int within = x % kPieceWidth;
+    return (row.pieces & (1u << piece)) != 0 && within >= row.first[piece] &&
+           within <= row.last[piece];
+}
+
+struct MarkCase {
+    const char* name;
+    std::function<void()> draw;
+    // Each marked run begins and ends at a pixel that changed: nothing
+    // drawn over in its own colour is marked.
+    bool tight;
+};
+
+class ChangeMarks : public DrawingTest, public ::testing::WithParamInterface<MarkCase> {
+  protected:
+    void SetUp() override {
+        DrawingTest::SetUp();
+        // Something to draw over: a bar across two pieces, and a pixel.
+        setfillstyle(SOLID_FILL, 6);
+        bar(40, 100, 170, 140);
+        putpixel(300, 300, 9);
+        presentScreen();
+    }
+};
+
+TEST_P(ChangeMarks, HoldEveryChangedPixelAndOnlyThose) {
+    const Framebuffer& frame = screenBuffer();
+    auto before = std::make_unique<Framebuffer>(frame);
+    ASSERT_EQ(frame.changes[100].pieces, 0) << "a present clears the marks";
+    GetParam().draw();
+    for (int y = 0; y < kScreenHeight; ++y) {
+        for (int x = 0; x < kScreenWidth; ++x) {
+            if (frame.at(x, y) != before->at(x, y)) {
+                ASSERT_TRUE(markedChanged(frame, x, y)) << "pixel " << x << ", " << y;
+            }
+        }
+        if (!GetParam().tight) continue;
+        const RowChanges& row = frame.changes[y];
+        for (int piece = 0; piece < kPiecesInARow; ++piece) {
+            if ((row.pieces & (1u << piece)) == 0) continue;
+            const int first = piece * kPieceWidth + row.first[piece];
+            const int last = piece * kPieceWidth + row.last[piece];
+            EXPECT_NE(frame.at(first, y), before->at(first, y)) << "row " << y;
+            EXPECT_NE(frame.at(last, y), before->at(last, y)) << "row " << y;
+        }
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Drawings, ChangeMarks,
+    ::testing::Values(MarkCase{"APixel", [] { putpixel(5, 7, 3); }, true},
+                      MarkCase{"APixelInItsOwnColour", [] { putpixel(300, 300, 9); }, true},
+                      MarkCase{"TheLastPixel", [] { putpixel(639, 479, 1); }, true},
+                      MarkCase{"APixelMovedAlongARow",
+                               [] {
+                                   putpixel(300, 300, 0);
+                                   putpixel(290, 300, 9);
+                               },
+                               true},
+                      MarkCase{"ABarAcrossPieces",
+                               [] {
+                                   setfillstyle(SOLID_FILL, 2);
+                                   bar(10, 10, 200, 12);
+                               },
+                               true},
+                      // Only the part outside the old bar takes a new colour.
+                      MarkCase{"ABarPartlyOverItsOwnColour",
+                               [] {
+                                   setfillstyle(SOLID_FILL, 6);
+                                   bar(20, 90, 150, 150);
+                               },
+                               true},
+                      MarkCase{"TheSameBarAgain",
+                               [] {
+                                   setfillstyle(SOLID_FILL, 6);
+                                   bar(40, 100, 170, 140);
+                               },
+                               true},
+                      MarkCase{"ADiagonalLine",
+                               [] {
+                                   setcolor(4);
+                                   line(0, 0, 639, 479);
+                               },
+                               true},
+                      MarkCase{"TextOverTheBar",
+                               [] {
+                                   setcolor(15);
+                                   moveto(44, 104);
+                                   outtext("salvo");
+                               },
+                               true},
+                      MarkCase{"ARectangleAcrossTheBarsEdge",
+                               [] {
+                                   setcolor(6);
+                                   rectangle(100, 120, 300, 200);
+                               },
+                               true},
+                      // A whole new screen is marked whole.
+                      MarkCase{"Cleardevice", [] { cleardevice(); }, false}),
+    CaseName{});
+
+TEST_F(Graphics, DrawingWhatIsThereAlreadyMarksNothing) {
+    const auto draw = [] {
+        setfillstyle(SOLID_FILL, 5);
+        bar(10, 10, 100, 50);
+        setcolor(12);
+        rectangle(200, 10, 300, 50);
+        moveto(10, 100);
+        outtext("salvo");
+        putpixel(0, 0, 0);
+    };
+    draw();
+    presentScreen();
+    draw();
+    for (int y = 0; y < kScreenHeight; ++y) ASSERT_EQ(screenBuffer().changes[y].pieces, 0) << y;
 }
 
 }  // namespace

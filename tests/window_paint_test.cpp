@@ -14,6 +14,9 @@
 #include <vector>
 
 #include "screen/framebuffer.h"
+#include "screen/graphics.h"
+#include "screen/starfield.h"
+#include "testing/drawing_test.h"
 #include "testing/test_cases.h"
 
 namespace platform {
@@ -429,5 +432,165 @@ INSTANTIATE_TEST_SUITE_P(
         CadenceCase{"ALookFoundNothing", {100, 121}, true, std::nullopt},
         CadenceCase{"LookingAgainAfterAStop", {100, 121, 142}, false, 163 + kAfterDueMs}),
     CaseName{});
+
+}  // namespace
+
+namespace {
+
+// Marks set by hand, as the drawing would set them.
+struct MarkedRun {
+    int y;
+    int firstX;
+    int lastX;
+};
+
+struct MarkedCase {
+    const char* name;
+    std::vector<MarkedRun> runs;
+    std::vector<PaintRect> expected;
+};
+
+class MarkedRegions : public ::testing::TestWithParam<MarkedCase> {};
+
+TEST_P(MarkedRegions, HoldEveryMarkedPixelAndReadNoPixel) {
+    const MarkedCase& c = GetParam();
+    auto picture = std::make_unique<Framebuffer>();
+    picture->clearChangeMarks();
+    for (const MarkedRun& run : c.runs) picture->markChanged(run.firstX, run.lastX, run.y);
+    // Pixels that differ from everything around them but are not marked
+    // must not matter.
+    picture->pixels[200][200] = 9;
+
+    PaintRect regions[platform::kMaxChangedRegions];
+    const int count = platform::markedRegions(*picture, regions, platform::kMaxChangedRegions);
+    EXPECT_EQ(std::vector<PaintRect>(regions, regions + count), c.expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Marks, MarkedRegions,
+    ::testing::Values(
+        MarkedCase{"NothingMarked", {}, {}},
+        MarkedCase{"OnePixel", {{7, 100, 100}}, {{100, 7, 1, 1}}},
+        MarkedCase{"TheLastPixel", {{479, 639, 639}}, {{639, 479, 1, 1}}},
+        // Marked in two pieces, and close: one span.
+        MarkedCase{"CloseAcrossAPieceEdge", {{5, 60, 61}, {5, 70, 70}}, {{60, 5, 11, 1}}},
+        MarkedCase{"FarApartInARow", {{0, 0, 0}, {0, 639, 639}}, {{0, 0, 1, 1}, {639, 0, 1, 1}}},
+        // Runs marked in one piece at different times join up.
+        MarkedCase{"TwoRunsInOnePiece", {{3, 10, 12}, {3, 30, 31}}, {{10, 3, 22, 1}}},
+        MarkedCase{"ABlockOfRows", {{10, 50, 60}, {11, 50, 60}, {12, 50, 60}}, {{50, 10, 11, 3}}},
+        MarkedCase{"AWholeRow", {{9, 0, 639}}, {{0, 9, 640, 1}}}),
+    CaseName{});
+
+// A present as the window does it: the parts the drawing marked are handed
+// over, and the marks start again.
+void present(platform::PictureHandOver& handOver) {
+    Framebuffer& frame = screenBuffer();
+    PaintRect parts[platform::kMaxChangedRegions];
+    handOver.hand(frame, parts,
+                  platform::markedRegions(frame, parts, platform::kMaxChangedRegions));
+    frame.clearChangeMarks();
+}
+
+bool insideAny(int x, int y, const PaintRect* parts, int count) {
+    for (int i = 0; i < count; ++i) {
+        const PaintRect& part = parts[i];
+        if (x >= part.x && x < part.x + part.w && y >= part.y && y < part.y + part.h) return true;
+    }
+    return false;
+}
+
+// What the game does to the picture, and when the window takes it:
+//   s  the stars move      b  a small bar      B  a bar over the whole screen
+//   k  the window begins (a black picture)     h  a present
+//   t  the window takes what was handed over
+struct HandOverCase {
+    const char* name;
+    const char* steps;
+};
+
+class HandOver : public DrawingTest, public ::testing::WithParamInterface<HandOverCase> {};
+
+TEST_P(HandOver, BringsTheShownPictureToTheDrawnOneAndNamesWhatChanged) {
+    auto handOver = std::make_unique<platform::PictureHandOver>();
+    auto shown = std::make_unique<Framebuffer>();
+    fillPattern(*shown);  // what the window showed before graphics began
+    handOver->handBlack();
+    PaintRect ignored[platform::kMaxChangedRegions];
+    handOver->takeInto(*shown, ignored);
+    Starfield upper(0, 190);
+    Starfield lower(220, 240);
+    int colour = 1;
+    int takes = 0;
+    for (const char* step = GetParam().steps; *step != '\0'; ++step) {
+        switch (*step) {
+            case 's':
+                upper.step();
+                lower.step();
+                break;
+            case 'b':
+                setfillstyle(SOLID_FILL, colour++ % kPaletteSize);
+                bar(300, 200, 340, 230);
+                break;
+            case 'B':
+                setfillstyle(SOLID_FILL, colour++ % kPaletteSize);
+                bar(0, 0, 639, 479);
+                break;
+            case 'k':
+                // As graphics mode starts: the whole screen is marked, and
+                // its first present follows the black picture.
+                cleardevice();
+                handOver->handBlack();
+                break;
+            case 'h':
+                present(*handOver);
+                break;
+            case 't': {
+                ++takes;
+                auto before = std::make_unique<Framebuffer>(*shown);
+                PaintRect parts[platform::kMaxChangedRegions];
+                ASSERT_TRUE(handOver->waiting()) << "take " << takes;
+                const int count = handOver->takeInto(*shown, parts);
+                EXPECT_FALSE(handOver->waiting());
+                ASSERT_EQ(std::memcmp(shown->pixels, screenBuffer().pixels, sizeof shown->pixels),
+                          0)
+                    << "take " << takes;
+                for (int y = 0; y < kScreenHeight; ++y) {
+                    for (int x = 0; x < kScreenWidth; ++x) {
+                        if (shown->at(x, y) == before->at(x, y)) continue;
+                        ASSERT_TRUE(insideAny(x, y, parts, count))
+                            << "take " << takes << ", pixel " << x << ", " << y;
+                    }
+                }
+                break;
+            }
+            default:
+                FAIL() << "no such step: " << *step;
+        }
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Presents, HandOver,
+                         ::testing::Values(HandOverCase{"StarsTakenOneByOne", "shtshtshtsht"},
+                                           HandOverCase{"StarsTakenEveryThird", "shshshtshshsht"},
+                                           // More parts than there is room for.
+                                           HandOverCase{"StarsNotTakenForLong", "shshshshsht"},
+                                           HandOverCase{"ANewScreen", "Bhtshtbht"},
+                                           HandOverCase{"ANewScreenAndMoreBeforeATake",
+                                                        "Bhshbhsht"},
+                                           HandOverCase{"ChangesAfterANewScreen", "Bhtbhsht"},
+                                           HandOverCase{"AFreshBeginning", "shtkshtsht"},
+                                           HandOverCase{"ABeginningNotYetTaken", "shkshbht"}),
+                         CaseName{});
+
+TEST(HandOverOfNothing, LeavesNothingWaiting) {
+    auto handOver = std::make_unique<platform::PictureHandOver>();
+    EXPECT_FALSE(handOver->waiting());
+    auto shown = std::make_unique<Framebuffer>();
+    fillPattern(*shown);
+    auto before = std::make_unique<Framebuffer>(*shown);
+    PaintRect parts[platform::kMaxChangedRegions];
+    EXPECT_EQ(handOver->takeInto(*shown, parts), 0);
+    EXPECT_EQ(std::memcmp(shown->pixels, before->pixels, sizeof shown->pixels), 0);
+}
 
 }  // namespace
