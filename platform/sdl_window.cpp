@@ -539,7 +539,13 @@ struct SdlWindow::Impl {
                 const PaintRect output = outputRectFor(picture, changed[i]);
                 if (output.empty()) continue;  // too small to show in a shrunk window
                 paintSurfacePart(surface, picture, output);
-                updates[updateCount++] = sdlRect(output);
+            }
+            // The display is sent fewer, larger rectangles than were
+            // painted: the pixels between them are as they were.
+            const int joined = joinForUpdate(changed, changedCount);
+            for (int i = 0; i < joined; ++i) {
+                const PaintRect output = outputRectFor(picture, changed[i]);
+                if (!output.empty()) updates[updateCount++] = sdlRect(output);
             }
         }
         SDL_UnlockSurface(surface);

@@ -240,6 +240,20 @@ int markedRegions(const Framebuffer& picture, PaintRect* regions, int maxRegions
     return spans.finish();
 }
 
+int joinForUpdate(PaintRect* rects, int count) {
+    if (count <= 0) return 0;
+    int joined = 0;
+    for (int i = 1; i < count; ++i) {
+        const PaintRect both = unite(rects[joined], rects[i]);
+        if (area(both) - area(rects[joined]) - area(rects[i]) <= kPixelsWorthAnUpdate) {
+            rects[joined] = both;
+        } else {
+            rects[++joined] = rects[i];
+        }
+    }
+    return joined + 1;
+}
+
 PictureHandOver::PictureHandOver() {
     // Never cleared: the window thread compares a whole picture whole.
     whole_.markAllChanged();

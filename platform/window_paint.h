@@ -24,9 +24,9 @@ struct PaintRect {
 };
 
 // At most this many rectangles per picture. A screen of moving stars
-// changes a few pixels in each of hundreds of places: painting and sending
-// each on its own costs both this program and the display server less than
-// one box around them all.
+// changes a few pixels in each of hundreds of places: painting each on its
+// own costs less than one box around them all (what is sent to the display
+// is joined up again: joinForUpdate).
 inline constexpr int kMaxChangedRegions = 512;
 
 // Changes in a row with fewer unchanged columns than this between them are
@@ -53,6 +53,17 @@ int markedRegions(const Framebuffer& picture, PaintRect* regions, int maxRegions
 
 // The smallest rectangle holding both (an empty one holds nothing).
 PaintRect unite(const PaintRect& a, const PaintRect& b);
+
+// The display server copies this many pixels of the window's shared memory
+// for about what it spends on one more rectangle to update, and each
+// rectangle costs this program a request too.
+inline constexpr int kPixelsWorthAnUpdate = 4096;
+
+// Joins rectangles next to each other in the list into fewer, larger ones
+// for the display to update, as long as a join covers no more than
+// kPixelsWorthAnUpdate pixels that neither held. The joined ones are left at
+// the front of `rects`; returns how many.
+int joinForUpdate(PaintRect* rects, int count);
 
 // Room for the changed parts of pictures on their way to the window thread.
 inline constexpr int kPixelsInTransit = 64 * 1024;

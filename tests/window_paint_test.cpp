@@ -593,4 +593,41 @@ TEST(HandOverOfNothing, LeavesNothingWaiting) {
     EXPECT_EQ(std::memcmp(shown->pixels, before->pixels, sizeof shown->pixels), 0);
 }
 
+struct JoinCase {
+    const char* name;
+    std::vector<PaintRect> rects;
+    std::vector<PaintRect> expected;
+};
+
+class JoinForUpdate : public ::testing::TestWithParam<JoinCase> {};
+
+TEST_P(JoinForUpdate, JoinsNeighboursInTheListWhileTheyWasteLittle) {
+    std::vector<PaintRect> rects = GetParam().rects;
+    const int count = platform::joinForUpdate(rects.data(), static_cast<int>(rects.size()));
+    EXPECT_EQ(std::vector<PaintRect>(rects.begin(), rects.begin() + count), GetParam().expected);
+}
+
+constexpr int kWorth = platform::kPixelsWorthAnUpdate;
+
+INSTANTIATE_TEST_SUITE_P(
+    Lists, JoinForUpdate,
+    ::testing::Values(JoinCase{"None", {}, {}}, JoinCase{"One", {{5, 5, 2, 2}}, {{5, 5, 2, 2}}},
+                      JoinCase{"TwoSpecksNearby", {{0, 0, 1, 1}, {30, 20, 1, 1}}, {{0, 0, 31, 21}}},
+                      // Joined, the box would hold 64 rows between them,
+                      // kWorth pixels that neither held; 65 rows are too many.
+                      JoinCase{"JustCloseEnough",
+                               {{0, 0, 64, 1}, {0, kWorth / 64 + 1, 64, 1}},
+                               {{0, 0, 64, kWorth / 64 + 2}}},
+                      JoinCase{"JustTooFarApart",
+                               {{0, 0, 64, 1}, {0, kWorth / 64 + 2, 64, 1}},
+                               {{0, 0, 64, 1}, {0, kWorth / 64 + 2, 64, 1}}},
+                      // Only neighbours in the list are joined.
+                      JoinCase{"FarThenNearTheFirst",
+                               {{0, 0, 10, 10}, {0, 400, 600, 10}, {12, 0, 10, 10}},
+                               {{0, 0, 10, 10}, {0, 400, 600, 10}, {12, 0, 10, 10}}},
+                      JoinCase{"ARunOfSpecks",
+                               {{0, 0, 1, 1}, {10, 1, 1, 1}, {20, 2, 1, 1}, {600, 400, 1, 1}},
+                               {{0, 0, 21, 3}, {600, 400, 1, 1}}}),
+    CaseName{});
+
 }  // namespace
