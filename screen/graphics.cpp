@@ -198,9 +198,14 @@ void bar3d(int left, int top, int right, int bottom, int depth, int topFlag) {
     rectangle(left, top, right, bottom);
 }
 
+// Only the moving stars draw single pixels, and each takes a new colour:
+// the pixel is not read first, which spares a wait on memory for each.
 void putpixel(int x, int y, int colour) {
     Framebuffer& frame = screenBuffer();
-    plot(frame, x, y, colour);
+    if (x >= 0 && y >= 0 && x < kScreenWidth && y < kScreenHeight) {
+        frame.pixels[y][x] = static_cast<std::uint8_t>(colour & 0x0F);
+        frame.markChanged(x, x, y);
+    }
     changed(frame);
 }
 

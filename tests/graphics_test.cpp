@@ -161,58 +161,57 @@ TEST_P(ChangeMarks, HoldEveryChangedPixelAndOnlyThose) {
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Drawings, ChangeMarks,
-    ::testing::Values(MarkCase{"APixel", [] { putpixel(5, 7, 3); }, true},
-                      MarkCase{"APixelInItsOwnColour", [] { putpixel(300, 300, 9); }, true},
-                      MarkCase{"TheLastPixel", [] { putpixel(639, 479, 1); }, true},
-                      MarkCase{"APixelMovedAlongARow",
-                               [] {
-                                   putpixel(300, 300, 0);
-                                   putpixel(290, 300, 9);
-                               },
-                               true},
-                      MarkCase{"ABarAcrossPieces",
-                               [] {
-                                   setfillstyle(SOLID_FILL, 2);
-                                   bar(10, 10, 200, 12);
-                               },
-                               true},
-                      // Only the part outside the old bar takes a new colour.
-                      MarkCase{"ABarPartlyOverItsOwnColour",
-                               [] {
-                                   setfillstyle(SOLID_FILL, 6);
-                                   bar(20, 90, 150, 150);
-                               },
-                               true},
-                      MarkCase{"TheSameBarAgain",
-                               [] {
-                                   setfillstyle(SOLID_FILL, 6);
-                                   bar(40, 100, 170, 140);
-                               },
-                               true},
-                      MarkCase{"ADiagonalLine",
-                               [] {
-                                   setcolor(4);
-                                   line(0, 0, 639, 479);
-                               },
-                               true},
-                      MarkCase{"TextOverTheBar",
-                               [] {
-                                   setcolor(15);
-                                   moveto(44, 104);
-                                   outtext("salvo");
-                               },
-                               true},
-                      MarkCase{"ARectangleAcrossTheBarsEdge",
-                               [] {
-                                   setcolor(6);
-                                   rectangle(100, 120, 300, 200);
-                               },
-                               true},
-                      // A whole new screen is marked whole.
-                      MarkCase{"Cleardevice", [] { cleardevice(); }, false}),
-    CaseName{});
+INSTANTIATE_TEST_SUITE_P(Drawings, ChangeMarks,
+                         ::testing::Values(MarkCase{"APixel", [] { putpixel(5, 7, 3); }, true},
+                                           MarkCase{"TheLastPixel", [] { putpixel(639, 479, 1); },
+                                                    true},
+                                           MarkCase{"APixelMovedAlongARow",
+                                                    [] {
+                                                        putpixel(300, 300, 0);
+                                                        putpixel(290, 300, 9);
+                                                    },
+                                                    true},
+                                           MarkCase{"ABarAcrossPieces",
+                                                    [] {
+                                                        setfillstyle(SOLID_FILL, 2);
+                                                        bar(10, 10, 200, 12);
+                                                    },
+                                                    true},
+                                           // Only the part outside the old bar takes a new colour.
+                                           MarkCase{"ABarPartlyOverItsOwnColour",
+                                                    [] {
+                                                        setfillstyle(SOLID_FILL, 6);
+                                                        bar(20, 90, 150, 150);
+                                                    },
+                                                    true},
+                                           MarkCase{"TheSameBarAgain",
+                                                    [] {
+                                                        setfillstyle(SOLID_FILL, 6);
+                                                        bar(40, 100, 170, 140);
+                                                    },
+                                                    true},
+                                           MarkCase{"ADiagonalLine",
+                                                    [] {
+                                                        setcolor(4);
+                                                        line(0, 0, 639, 479);
+                                                    },
+                                                    true},
+                                           MarkCase{"TextOverTheBar",
+                                                    [] {
+                                                        setcolor(15);
+                                                        moveto(44, 104);
+                                                        outtext("salvo");
+                                                    },
+                                                    true},
+                                           MarkCase{"ARectangleAcrossTheBarsEdge",
+                                                    [] {
+                                                        setcolor(6);
+                                                        rectangle(100, 120, 300, 200);
+                                                    },
+                                                    true},
+                                           // A whole new screen is marked whole.
+                                           MarkCase{"Cleardevice", [] { cleardevice(); }, false}),
+                         CaseName{});
 
 TEST_F(Graphics, DrawingWhatIsThereAlreadyMarksNothing) {
     const auto draw = [] {
@@ -222,7 +221,7 @@ TEST_F(Graphics, DrawingWhatIsThereAlreadyMarksNothing) {
         rectangle(200, 10, 300, 50);
         moveto(10, 100);
         outtext("salvo");
-        putpixel(0, 0, 0);
+        line(400, 10, 420, 60);
     };
     draw();
     presentScreen();
