@@ -2,7 +2,8 @@
 // touches, so the window keeps answering the desktop (exposes, the close
 // button, key presses) while the game thread sits in any of its waits. The
 // game thread only hands pictures over under a mutex, wakes the window
-// thread with a registered SDL event, and reads key bytes from a pipe.
+// thread with a registered SDL event unless it is looking by itself, asks
+// for tones, and reads key bytes from a pipe.
 
 #include "platform/sdl_window.h"
 
@@ -807,9 +808,9 @@ void SdlWindow::present(const Framebuffer& frame) {
     if (!impl.threadAlive) return;
     impl.handedAt = Impl::Clock::now();
     impl.handOver.hand(frame, impl.found, count);
-    // One wake-up per shown picture is enough: later pictures before it is
-    // taken replace this one. None is needed while the window thread looks
-    // by itself.
+    // One wake-up per shown picture is enough: the changes of later
+    // pictures before it is taken go with this one. None is needed while
+    // the window thread looks by itself.
     if (!impl.wakePosted && !impl.looksSoon) {
         impl.wakePosted = impl.post(WindowCommand::NewPicture);
     }
