@@ -176,6 +176,7 @@ BENCHMARK(BM_RepaintWindow)
 void BM_StarfieldHandOver(benchmark::State& state) {
     FakeMachine machine;
     surfaces().transcript = nullptr;
+    machine.video.readsMarks = true;  // as the window does
     startGraphics();
     Starfield upper(0, 190);
     Starfield lower(220, 240);

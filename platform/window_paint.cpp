@@ -210,8 +210,8 @@ int takeChangedRegions(Framebuffer& shown, const Framebuffer& next, PaintRect* r
     for (int y = 0; y < kScreenHeight; ++y) {
         std::uint8_t* old = shown.pixels[y];
         const std::uint8_t* now = next.pixels[y];
-        for (unsigned pieces = next.changes[y].pieces; pieces != 0; pieces &= pieces - 1) {
-            const int piece = std::countr_zero(pieces) * kPieceWidth;
+        for (int piece = 0; piece < kScreenWidth; piece += kPieceWidth) {
+            if (next.changes[y][piece / kPieceWidth] == 0) continue;
             if (!pieceDiffers(old + piece, now + piece)) continue;
             for (int word = piece; word < piece + kPieceWidth; word += kWordBytes) {
                 const Word difference = wordAt(old, word) ^ wordAt(now, word);
@@ -230,11 +230,15 @@ int markedRegions(const Framebuffer& picture, PaintRect* regions, int maxRegions
     if (maxRegions < 1) return 0;
     SpanJoiner spans(regions, maxRegions);
     for (int y = 0; y < kScreenHeight; ++y) {
-        const RowChanges& row = picture.changes[y];
-        for (unsigned pieces = row.pieces; pieces != 0; pieces &= pieces - 1) {
-            const int piece = std::countr_zero(pieces);
-            spans.add(y, piece * kPieceWidth + row.first[piece],
-                      piece * kPieceWidth + row.last[piece]);
+        for (int piece = 0; piece < kPiecesInARow; ++piece) {
+            // Each run of marked cells in the piece.
+            for (unsigned cells = picture.changes[y][piece]; cells != 0;) {
+                const int first = std::countr_zero(cells);
+                const int length = std::countr_one(cells >> first);
+                const int x = piece * kPieceWidth + first * kCellWidth;
+                spans.add(y, x, x + length * kCellWidth - 1);
+                cells &= ~(((1u << length) - 1) << first);
+            }
         }
     }
     return spans.finish();

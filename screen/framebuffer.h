@@ -1,4 +1,5 @@
 #pragma once
+#include <algorithm>
 #include <array>
 #include <cstdint>
 
@@ -6,31 +7,23 @@ inline constexpr int kScreenWidth = 640;
 inline constexpr int kScreenHeight = 480;
 inline constexpr int kPaletteSize = 16;
 
-// What changed in each row since the marks were last cleared, kept for each
-// piece of kPieceWidth pixels as the run from its first to its last changed
-// pixel: a screen of moving stars changes a few pixels in most rows, and
-// whoever passes the picture on need look at no more than those.
-inline constexpr int kPieceWidth = 64;
+// What changed since the marks were last cleared, a bit for each run of
+// kCellWidth pixels of a row: a screen of moving stars changes a few pixels
+// in most rows, and whoever passes the picture on need look at no more than
+// those. A mark is one bit set, so drawing pays next to nothing for it. A
+// row's bits go a byte to each piece of kPieceWidth pixels (a cache line of
+// the picture).
+inline constexpr int kCellWidth = 8;
+inline constexpr int kPieceWidth = 8 * kCellWidth;
 inline constexpr int kPiecesInARow = kScreenWidth / kPieceWidth;
 static_assert(kScreenWidth % kPieceWidth == 0);
-using RowPieces = std::uint16_t;
-static_assert(kPiecesInARow <= 16);
-inline constexpr RowPieces kWholeRow = static_cast<RowPieces>((1u << kPiecesInARow) - 1);
 
-struct RowChanges {
-    RowPieces pieces = 0;  // a bit for each piece that holds a change
-    // Within each such piece, where the change begins and ends.
-    std::array<std::uint8_t, kPiecesInARow> first{};
-    std::array<std::uint8_t, kPiecesInARow> last{};
-};
-
-using ChangeMarks = std::array<RowChanges, kScreenHeight>;
+using RowMarks = std::array<std::uint8_t, kPiecesInARow>;
+using ChangeMarks = std::array<RowMarks, kScreenHeight>;
 
 constexpr ChangeMarks everythingChanged() {
-    RowChanges row;
-    row.pieces = kWholeRow;
-    row.first.fill(0);
-    row.last.fill(kPieceWidth - 1);
+    RowMarks row{};
+    row.fill(0xFF);
     ChangeMarks marks{};
     marks.fill(row);
     return marks;
@@ -44,32 +37,39 @@ struct Framebuffer {
     // A new picture counts as changed all over, so that a copy made before
     // anyone marked anything is looked at whole.
     ChangeMarks changes = everythingChanged();
+    // Marks are kept only for a video surface that reads them; otherwise
+    // they go on saying that everything changed.
+    bool keepsChangeMarks = false;
 
     std::uint8_t at(int x, int y) const { return pixels[y][x]; }
+
+    // Whether pixel x of row y is marked changed.
+    bool markedChanged(int x, int y) const {
+        return (changes[y][x / kPieceWidth] & (1u << (x % kPieceWidth / kCellWidth))) != 0;
+    }
 
     // Pixels firstX to lastX (inside the row, firstX <= lastX) of row y
     // may have changed.
     void markChanged(int firstX, int lastX, int y) {
-        RowChanges& row = changes[y];
-        const int firstPiece = firstX / kPieceWidth;
-        const int lastPiece = lastX / kPieceWidth;
-        for (int piece = firstPiece; piece <= lastPiece; ++piece) {
-            const int from = piece == firstPiece ? firstX % kPieceWidth : 0;
-            const int to = piece == lastPiece ? lastX % kPieceWidth : kPieceWidth - 1;
-            const auto bit = static_cast<RowPieces>(1u << piece);
-            if ((row.pieces & bit) == 0) {
-                row.pieces = static_cast<RowPieces>(row.pieces | bit);
-                row.first[piece] = static_cast<std::uint8_t>(from);
-                row.last[piece] = static_cast<std::uint8_t>(to);
-            } else {
-                if (from < row.first[piece]) row.first[piece] = static_cast<std::uint8_t>(from);
-                if (to > row.last[piece]) row.last[piece] = static_cast<std::uint8_t>(to);
-            }
+        if (!keepsChangeMarks) return;
+        const int firstCell = firstX / kCellWidth;
+        const int lastCell = lastX / kCellWidth;
+        for (int piece = firstCell / 8; piece <= lastCell / 8; ++piece) {
+            const int from = std::max(firstCell - piece * 8, 0);
+            const int to = std::min(lastCell - piece * 8, 7);
+            changes[y][piece] =
+                static_cast<std::uint8_t>(changes[y][piece] | ((2u << to) - (1u << from)));
         }
+    }
+    // One pixel, the most common change by far (moving stars, lines).
+    void markChanged(int x, int y) {
+        if (!keepsChangeMarks) return;
+        changes[y][x / kPieceWidth] = static_cast<std::uint8_t>(
+            changes[y][x / kPieceWidth] | (1u << (x % kPieceWidth / kCellWidth)));
     }
     void markAllChanged() { changes = everythingChanged(); }
     void clearChangeMarks() {
-        for (RowChanges& row : changes) row.pieces = 0;
+        if (keepsChangeMarks) changes = ChangeMarks{};
     }
 };
 

@@ -21,46 +21,30 @@ struct DrawingState {
 
 DrawingState state;
 
-// Drawing over a pixel in its own colour changes nothing and is not marked,
-// so that a screen drawn again as it was has nothing to show.
+// Whatever is drawn is marked changed, even where it leaves the colour as
+// it was: the game draws a cell's fill and then its outline over it, so a
+// look at the old colours would find nearly all of it changed anyway, and
+// the look would cost more than the marks save.
 void plot(Framebuffer& frame, int x, int y, int colour) {
     if (x < 0 || y < 0 || x >= kScreenWidth || y >= kScreenHeight) return;
-    std::uint8_t& pixel = frame.pixels[y][x];
-    const auto value = static_cast<std::uint8_t>(colour & 0x0F);
-    if (pixel == value) return;
-    pixel = value;
-    frame.markChanged(x, x, y);
+    frame.pixels[y][x] = static_cast<std::uint8_t>(colour & 0x0F);
+    frame.markChanged(x, y);
 }
 
-using Word = std::uint64_t;
-
-Word wordAt(const std::uint8_t* bytes) {
-    Word word = 0;
-    std::memcpy(&word, bytes, sizeof word);
-    return word;
+// Pixels written without a mark of their own, for a drawing that marks
+// their whole box at once.
+void plotUnmarked(Framebuffer& frame, int x, int y, int colour) {
+    if (x < 0 || y < 0 || x >= kScreenWidth || y >= kScreenHeight) return;
+    frame.pixels[y][x] = static_cast<std::uint8_t>(colour & 0x0F);
 }
 
-// The first pixel from x1 on (up to x2) that is not `value`; x2 + 1 when none.
-int firstOtherThan(const std::uint8_t* row, int x1, int x2, std::uint8_t value) {
-    const Word all = value * (~Word{0} / 0xFF);
-    int x = x1;
-    while (x + static_cast<int>(sizeof(Word)) <= x2 + 1 && wordAt(row + x) == all) {
-        x += static_cast<int>(sizeof(Word));
+void markBox(Framebuffer& frame, int left, int top, int right, int bottom) {
+    left = std::max(left, 0);
+    right = std::min(right, kScreenWidth - 1);
+    if (left > right) return;
+    for (int y = std::max(top, 0); y <= std::min(bottom, kScreenHeight - 1); ++y) {
+        frame.markChanged(left, right, y);
     }
-    while (x <= x2 && row[x] == value) ++x;
-    return x;
-}
-
-// The last pixel from x2 back (down to x1) that is not `value`.
-int lastOtherThan(const std::uint8_t* row, int x1, int x2, std::uint8_t value) {
-    const Word all = value * (~Word{0} / 0xFF);
-    int x = x2;
-    while (x - static_cast<int>(sizeof(Word)) + 1 >= x1 &&
-           wordAt(row + x - sizeof(Word) + 1) == all) {
-        x -= static_cast<int>(sizeof(Word));
-    }
-    while (row[x] == value) --x;
-    return x;
 }
 
 void horizontalSpan(Framebuffer& frame, int x1, int x2, int y, int colour) {
@@ -69,14 +53,8 @@ void horizontalSpan(Framebuffer& frame, int x1, int x2, int y, int colour) {
     x1 = std::max(x1, 0);
     x2 = std::min(x2, kScreenWidth - 1);
     if (x1 > x2) return;
-    std::uint8_t* row = frame.pixels[y];
-    const auto value = static_cast<std::uint8_t>(colour & 0x0F);
-    // Only the part that takes a new colour is marked (see plot).
-    const int first = firstOtherThan(row, x1, x2, value);
-    if (first > x2) return;
-    const int last = lastOtherThan(row, first, x2, value);
-    std::memset(row + first, value, static_cast<std::size_t>(last - first + 1));
-    frame.markChanged(first, last, y);
+    std::memset(&frame.pixels[y][x1], colour & 0x0F, static_cast<std::size_t>(x2 - x1 + 1));
+    frame.markChanged(x1, x2, y);
 }
 
 void clearAll(Framebuffer& frame) {
@@ -101,6 +79,7 @@ void initgraph(int* driver, int* mode, const char* driverPath) {
     (void)driverPath;
     resetGraphicsState();
     Framebuffer& frame = screenBuffer();
+    frame.keepsChangeMarks = surfaces().video && surfaces().video->readsChangeMarks();
     clearAll(frame);
     changed(frame);
     state.active = true;
@@ -198,30 +177,29 @@ void bar3d(int left, int top, int right, int bottom, int depth, int topFlag) {
     rectangle(left, top, right, bottom);
 }
 
-// Only the moving stars draw single pixels, and each takes a new colour:
-// the pixel is not read first, which spares a wait on memory for each.
 void putpixel(int x, int y, int colour) {
     Framebuffer& frame = screenBuffer();
-    if (x >= 0 && y >= 0 && x < kScreenWidth && y < kScreenHeight) {
-        frame.pixels[y][x] = static_cast<std::uint8_t>(colour & 0x0F);
-        frame.markChanged(x, x, y);
-    }
+    plot(frame, x, y, colour);
     changed(frame);
 }
 
+// A line of text is marked once, as its box, rather than pixel by pixel.
 void outtext(const char* text) {
     Framebuffer& frame = screenBuffer();
+    const int left = state.currentX;
     for (const char* p = text; *p != '\0'; ++p) {
         const std::uint8_t* rows = glyphRows(static_cast<std::uint8_t>(*p));
         for (int row = 0; row < kGlyphSize; ++row) {
             for (int column = 0; column < kGlyphSize; ++column) {
                 if (rows[row] & (0x80 >> column)) {
-                    plot(frame, state.currentX + column, state.currentY + row, state.colour);
+                    plotUnmarked(frame, state.currentX + column, state.currentY + row,
+                                 state.colour);
                 }
             }
         }
         state.currentX += kGlyphSize;
     }
+    markBox(frame, left, state.currentY, state.currentX - 1, state.currentY + kGlyphSize - 1);
     changed(frame);
 }
 

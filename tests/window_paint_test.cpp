@@ -455,6 +455,7 @@ class MarkedRegions : public ::testing::TestWithParam<MarkedCase> {};
 TEST_P(MarkedRegions, HoldEveryMarkedPixelAndReadNoPixel) {
     const MarkedCase& c = GetParam();
     auto picture = std::make_unique<Framebuffer>();
+    picture->keepsChangeMarks = true;
     picture->clearChangeMarks();
     for (const MarkedRun& run : c.runs) picture->markChanged(run.firstX, run.lastX, run.y);
     // Pixels that differ from everything around them but are not marked
@@ -468,16 +469,19 @@ TEST_P(MarkedRegions, HoldEveryMarkedPixelAndReadNoPixel) {
 
 INSTANTIATE_TEST_SUITE_P(
     Marks, MarkedRegions,
+    // Marks hold runs of eight pixels: a change is found as the runs it
+    // touches.
     ::testing::Values(
         MarkedCase{"NothingMarked", {}, {}},
-        MarkedCase{"OnePixel", {{7, 100, 100}}, {{100, 7, 1, 1}}},
-        MarkedCase{"TheLastPixel", {{479, 639, 639}}, {{639, 479, 1, 1}}},
+        MarkedCase{"OnePixel", {{7, 100, 100}}, {{96, 7, 8, 1}}},
+        MarkedCase{"TheLastPixel", {{479, 639, 639}}, {{632, 479, 8, 1}}},
+        MarkedCase{"ARunAcrossTwoCells", {{2, 5, 9}}, {{0, 2, 16, 1}}},
         // Marked in two pieces, and close: one span.
-        MarkedCase{"CloseAcrossAPieceEdge", {{5, 60, 61}, {5, 70, 70}}, {{60, 5, 11, 1}}},
-        MarkedCase{"FarApartInARow", {{0, 0, 0}, {0, 639, 639}}, {{0, 0, 1, 1}, {639, 0, 1, 1}}},
-        // Runs marked in one piece at different times join up.
-        MarkedCase{"TwoRunsInOnePiece", {{3, 10, 12}, {3, 30, 31}}, {{10, 3, 22, 1}}},
-        MarkedCase{"ABlockOfRows", {{10, 50, 60}, {11, 50, 60}, {12, 50, 60}}, {{50, 10, 11, 3}}},
+        MarkedCase{"CloseAcrossAPieceEdge", {{5, 60, 61}, {5, 70, 70}}, {{56, 5, 16, 1}}},
+        MarkedCase{"FarApartInARow", {{0, 0, 0}, {0, 639, 639}}, {{0, 0, 8, 1}, {632, 0, 8, 1}}},
+        // Runs in one piece, with unmarked cells between, join up.
+        MarkedCase{"TwoRunsInOnePiece", {{3, 10, 12}, {3, 30, 31}}, {{8, 3, 24, 1}}},
+        MarkedCase{"ABlockOfRows", {{10, 50, 60}, {11, 50, 60}, {12, 50, 60}}, {{48, 10, 16, 3}}},
         MarkedCase{"AWholeRow", {{9, 0, 639}}, {{0, 9, 640, 1}}}),
     CaseName{});
 
@@ -508,7 +512,13 @@ struct HandOverCase {
     const char* steps;
 };
 
-class HandOver : public DrawingTest, public ::testing::WithParamInterface<HandOverCase> {};
+class HandOver : public DrawingTest, public ::testing::WithParamInterface<HandOverCase> {
+  protected:
+    void SetUp() override {
+        machine.video.readsMarks = true;  // as the window does
+        DrawingTest::SetUp();
+    }
+};
 
 TEST_P(HandOver, BringsTheShownPictureToTheDrawnOneAndNamesWhatChanged) {
     auto handOver = std::make_unique<platform::PictureHandOver>();
