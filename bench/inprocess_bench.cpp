@@ -8,6 +8,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -16,8 +17,10 @@
 #include "bench/paint_watch.h"
 #include "game/game_state.h"
 #include "platform/sdl_window.h"
+#include "platform/window_paint.h"
 #include "screen/graphics.h"
 #include "screen/message_panel.h"
+#include "screen/starfield.h"
 #include "screen/status_box.h"
 #include "testing/board_rows.h"
 #include "testing/fakes.h"
@@ -165,6 +168,41 @@ BENCHMARK(BM_RepaintWindow)
     ->UseManualTime()
     ->Iterations(kWindowRepaints)
     ->Unit(benchmark::kMicrosecond);
+
+// One picture of the synchronisation screen on its way to a window, some 45
+// a second for as long as a station waits alone: the game thread finds the
+// parts the two bands of moving stars changed and hands them over, and the
+// window thread brings the picture it shows up to date.
+void BM_StarfieldHandOver(benchmark::State& state) {
+    FakeMachine machine;
+    surfaces().transcript = nullptr;
+    machine.video.readsMarks = true;  // as the window does
+    startGraphics();
+    Starfield upper(0, 190);
+    Starfield lower(220, 240);
+    Framebuffer& frame = screenBuffer();
+    auto shown = std::make_unique<Framebuffer>(frame);
+    auto handOver = std::make_unique<platform::PictureHandOver>();
+    platform::PaintRect found[platform::kMaxChangedRegions];
+    platform::PaintRect taken[platform::kMaxChangedRegions];
+    frame.clearChangeMarks();
+    double regionCount = 0;
+    double pictures = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        upper.step();
+        lower.step();
+        state.ResumeTiming();
+        const int count = platform::markedRegions(frame, found, platform::kMaxChangedRegions);
+        handOver->hand(frame, found, count);
+        frame.clearChangeMarks();
+        regionCount += handOver->takeInto(*shown, taken);
+        ++pictures;
+    }
+    if (pictures > 0) state.counters["regions"] = regionCount / pictures;
+    closegraph();
+}
+BENCHMARK(BM_StarfieldHandOver)->Unit(benchmark::kMicrosecond);
 
 // A whole scripted game, from the synchronisation screen to the exit, with
 // every allocation the game makes counted; 20 games in a row, with the

@@ -52,6 +52,7 @@ class TimedVideo final : public VideoSurface {
   public:
     explicit TimedVideo(VideoSurface* inner) : inner_(inner) {}
     void begin() override { inner_->begin(); }
+    bool readsChangeMarks() const override { return inner_->readsChangeMarks(); }
     void present(const Framebuffer& frame) override {
         inner_->present(frame);
         if (record.presentCount < kEventsKept) {

@@ -86,8 +86,8 @@ def add_cpu(table, whole, kind):
         figure = "CPU while waiting, %s: %s" % (kind, state)
         if kind == "window" and state == "synchronising alone":
             rate = " at %.0f pictures/s" % frame_rate if frame_rate else ""
-            table.check(figure + " (starfield)", share, 0.05,
-                        share is not None and percent(share) + rate, "<= 5% at the frame rate")
+            table.check(figure + " (starfield)", share, 0.015,
+                        share is not None and percent(share) + rate, "<= 1.5% at the frame rate")
         else:
             table.check(figure, share, 0.01, share is not None and percent(share), "<= 1%")
 

@@ -145,6 +145,7 @@ class ScreenshotVideo final : public VideoSurface {
         inner_->begin();
     }
     void present(const Framebuffer& frame) override { inner_->present(frame); }
+    bool readsChangeMarks() const override { return inner_->readsChangeMarks(); }
     void end(const Framebuffer& frame) override {
         if (active_) takeScreenshot(frame);
         active_ = false;

@@ -2,7 +2,8 @@
 // touches, so the window keeps answering the desktop (exposes, the close
 // button, key presses) while the game thread sits in any of its waits. The
 // game thread only hands pictures over under a mutex, wakes the window
-// thread with a registered SDL event, and reads key bytes from a pipe.
+// thread with a registered SDL event unless it is looking by itself, asks
+// for tones, and reads key bytes from a pipe.
 
 #include "platform/sdl_window.h"
 
@@ -45,6 +46,10 @@ constexpr Uint16 kAudioBufferSamples = 512;  // about 12 ms: short tones keep th
 enum class WindowCommand : Sint32 { NewPicture, Begin, Stop };
 
 enum class OpenState { Starting, Ready, Failed };
+
+// The sound device: none to be had (no audio, a failed open, or SDL gone),
+// let go while the speaker is quiet, or open.
+enum class AudioState { Unavailable, Closed, Open };
 
 // How pictures reach the window: straight into the window's own pixels,
 // where only the changed parts need to be sent, or through a renderer when
@@ -145,10 +150,17 @@ struct SdlWindow::Impl {
     std::string openError;
     bool opened = false;  // open() was called once; a window is not reopened
     WindowPlace place = WindowPlace::Centre;
-    bool threadAlive = false;     // SDL is up on the window thread: events may be pushed
-    bool pictureWaiting = false;  // `pending` holds a picture not yet shown
-    bool wakePosted = false;      // a NewPicture event is on its way for it
-    Framebuffer pending;
+    bool threadAlive = false;      // SDL is up on the window thread: events may be pushed
+    bool wakePosted = false;       // a NewPicture event is on its way for it
+    Clock::time_point handedAt{};  // when the latest picture was handed over
+    // The window thread will look for the next picture unwoken
+    // (PictureCadence). A key or click it hands the game clears it, so that
+    // the picture answering it is painted at once.
+    bool looksSoon = false;
+    PictureHandOver handOver;
+
+    // The game thread's alone: the parts of a picture that changed.
+    PaintRect found[kMaxChangedRegions];
 
     // Set by the window thread before it reports to open(); fixed afterwards.
     Uint32 commandEventType = SDL_USEREVENT;
@@ -156,9 +168,17 @@ struct SdlWindow::Impl {
     std::thread thread;
     int keyReadFd = -1;
     int keyWriteFd = -1;  // the window thread's after open(); it closes it on leaving
+    // Set under `audioMutex`, read by the audio callback.
     std::atomic<int> toneHz{0};
-    // Turned over by F2 on the window thread, read by the audio callback.
+    // Turned over by F2 on the window thread, under `audioMutex`.
     std::atomic<Sound> sound{Sound::On};
+    // The sound device is opened on the thread that asks for a tone, before
+    // the tone starts, so that the tone keeps its whole length; the window
+    // thread lets it go once the speaker has been quiet for a while.
+    std::mutex audioMutex;
+    AudioState audioState = AudioState::Unavailable;
+    SDL_AudioDeviceID audioDevice = 0;
+    SpeakerDeviceUse speakerUse;
     std::atomic<bool> stopRequested{false};
 
     // The window thread's alone.
@@ -178,11 +198,11 @@ struct SdlWindow::Impl {
     // Parts of `shown` not yet painted, from takePicture().
     PaintRect changed[kMaxChangedRegions];
     int changedCount = 0;
-    SDL_AudioDeviceID audioDevice = 0;
     int audioRateHz = kWantedSampleRateHz;
     double audioPhase = 0.0;  // the audio callback's, position in the wave period
     Clock::duration presentInterval{};
     Clock::time_point nextPresentSlot{};
+    PictureCadence cadence;
     bool closeSent = false;
     Framebuffer shown;
     // Set by the game's thread: the status line asks for Enter alone.
@@ -309,7 +329,7 @@ struct SdlWindow::Impl {
         }
         readRefreshRate();
         SDL_StartTextInput();
-        openAudio();
+        initAudio();
         return true;
     }
 
@@ -334,10 +354,40 @@ struct SdlWindow::Impl {
             std::chrono::duration<double>(1.0 / refreshHz));
     }
 
-    // Without a sound device the game runs silent; that is not an error.
-    void openAudio() {
+    // Without sound the game runs silent; that is not an error. No device
+    // is opened before a tone is heard.
+    void initAudio() {
         if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) return;
         quietAlsa();
+        std::lock_guard lock(audioMutex);
+        audioState = AudioState::Closed;
+    }
+
+    // Any thread; sets the tone the game asks for (0: none).
+    void askTone(int hz) {
+        std::lock_guard lock(audioMutex);
+        toneHz.store(hz);
+        followTheSpeaker();
+    }
+
+    // Caller holds `audioMutex`.
+    void followTheSpeaker() {
+        speakerUse.set(toneHz.load(), sound.load(), Clock::now());
+        if (speakerUse.heard() && audioState == AudioState::Closed) openAudioDevice();
+    }
+
+    // Window thread: a device quiet for long enough is let go.
+    void letAudioGoWhenQuiet() {
+        std::lock_guard lock(audioMutex);
+        if (audioState != AudioState::Open || !speakerUse.quietLongEnough(Clock::now())) return;
+        SDL_CloseAudioDevice(audioDevice);
+        audioDevice = 0;
+        audioState = AudioState::Closed;
+    }
+
+    // Caller holds `audioMutex`. A device that cannot be opened is not
+    // asked for again: the game goes on silent.
+    void openAudioDevice() {
         SDL_AudioSpec wanted{};
         wanted.freq = kWantedSampleRateHz;
         wanted.format = AUDIO_S16SYS;
@@ -348,8 +398,14 @@ struct SdlWindow::Impl {
         SDL_AudioSpec obtained{};
         audioDevice =
             SDL_OpenAudioDevice(nullptr, 0, &wanted, &obtained, SDL_AUDIO_ALLOW_FREQUENCY_CHANGE);
-        if (audioDevice == 0) return;
-        if (obtained.freq > 0) audioRateHz = obtained.freq;
+        if (audioDevice == 0) {
+            audioState = AudioState::Unavailable;
+            return;
+        }
+        audioState = AudioState::Open;
+        // The callback starts with the device, so these are settled first.
+        audioRateHz = obtained.freq > 0 ? obtained.freq : kWantedSampleRateHz;
+        audioPhase = 0.0;
         SDL_PauseAudioDevice(audioDevice, 0);
     }
 
@@ -362,8 +418,13 @@ struct SdlWindow::Impl {
     }
 
     void tearDown() {
-        if (audioDevice != 0) SDL_CloseAudioDevice(audioDevice);
-        audioDevice = 0;
+        {
+            // From here on a tone asks nothing of SDL.
+            std::lock_guard lock(audioMutex);
+            if (audioState == AudioState::Open) SDL_CloseAudioDevice(audioDevice);
+            audioDevice = 0;
+            audioState = AudioState::Unavailable;
+        }
         if (texture != nullptr) SDL_DestroyTexture(texture);
         texture = nullptr;
         if (renderer != nullptr) SDL_DestroyRenderer(renderer);
@@ -378,14 +439,15 @@ struct SdlWindow::Impl {
         bool repaint = false;  // the window needs the last picture again
         nextPresentSlot = Clock::now();
         while (running && !stopRequested.load()) {
+            letAudioGoWhenQuiet();
             bool newPicture = false;
             {
                 std::lock_guard lock(mutex);
-                newPicture = pictureWaiting;
+                newPicture = handOver.waiting();
             }
             Uint32 waitMs = kIdleWaitMs;
+            const Clock::time_point now = Clock::now();
             if (newPicture || repaint) {
-                const Clock::time_point now = Clock::now();
                 if (now >= nextPresentSlot) {
                     if (newPicture) takePicture();
                     paint(repaint ? PaintWhat::Everything : PaintWhat::Changes);
@@ -393,12 +455,18 @@ struct SdlWindow::Impl {
                     nextPresentSlot = now + presentInterval;
                     continue;
                 }
-                // Too early for the display: wait for the slot, rounding up
-                // so that the wait does not end just short of it.
-                const auto left =
-                    std::chrono::ceil<std::chrono::milliseconds>(nextPresentSlot - now);
-                waitMs =
-                    static_cast<Uint32>(std::max<std::chrono::milliseconds::rep>(1, left.count()));
+                // Too early for the display: wait for the slot.
+                waitMs = millisecondsUntil(nextPresentSlot, now);
+            } else if (looksSoon) {
+                const Clock::time_point look = *cadence.nextLook();
+                if (now >= look) {
+                    // Nothing came when due: from here on a picture wakes
+                    // the thread. One that came meanwhile was not posted,
+                    // and the loop finds it before it waits.
+                    stopLooking();
+                    continue;
+                }
+                waitMs = millisecondsUntil(look, now);
             }
             SDL_Event event;
             // Returns early on any event; the loop measures against its own
@@ -409,11 +477,25 @@ struct SdlWindow::Impl {
         }
     }
 
+    // Rounded up, so that the wait does not end just short of the moment.
+    static Uint32 millisecondsUntil(Clock::time_point moment, Clock::time_point now) {
+        const auto left = std::chrono::ceil<std::chrono::milliseconds>(moment - now);
+        return static_cast<Uint32>(std::max<std::chrono::milliseconds::rep>(1, left.count()));
+    }
+
+    // `looksSoon` follows `cadence`, for the game thread to read.
+    void stopLooking() {
+        std::lock_guard lock(mutex);
+        cadence.stopLooking();
+        looksSoon = false;
+    }
+
     void takePicture() {
         std::lock_guard lock(mutex);
-        changedCount = takeChangedRegions(shown, pending, changed, kMaxChangedRegions);
-        pictureWaiting = false;
+        changedCount = handOver.takeInto(shown, changed);
         wakePosted = false;
+        cadence.took(handedAt);
+        looksSoon = cadence.nextLook().has_value();
     }
 
     void paint(PaintWhat what) {
@@ -458,7 +540,13 @@ struct SdlWindow::Impl {
                 const PaintRect output = outputRectFor(picture, changed[i]);
                 if (output.empty()) continue;  // too small to show in a shrunk window
                 paintSurfacePart(surface, picture, output);
-                updates[updateCount++] = sdlRect(output);
+            }
+            // The display is sent fewer, larger rectangles than were
+            // painted: the pixels between them are as they were.
+            const int joined = joinForUpdate(changed, changedCount);
+            for (int i = 0; i < joined; ++i) {
+                const PaintRect output = outputRectFor(picture, changed[i]);
+                if (!output.empty()) updates[updateCount++] = sdlRect(output);
             }
         }
         SDL_UnlockSurface(surface);
@@ -517,7 +605,7 @@ struct SdlWindow::Impl {
         if (event.type == commandEventType) {
             switch (static_cast<WindowCommand>(event.user.code)) {
                 case WindowCommand::NewPicture:
-                    break;  // only a wake-up: the loop looks at `pictureWaiting`
+                    break;  // only a wake-up: the loop looks at `handOver`
                 case WindowCommand::Begin:
                     SDL_ShowWindow(window);
                     SDL_RaiseWindow(window);
@@ -618,9 +706,13 @@ struct SdlWindow::Impl {
         SDL_SetWindowFullscreen(window, fullScreen ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP);
     }
 
+    // Turning the sound on in the middle of a tone opens the device here,
+    // so that the rest of the tone is heard.
     void toggleSound() {
+        std::lock_guard lock(audioMutex);
         const Sound was = sound.load();
         sound.store(was == Sound::On ? Sound::Muted : Sound::On);
+        followTheSpeaker();
     }
 
     // Closing the window asks the run to end; the window itself stays
@@ -633,6 +725,7 @@ struct SdlWindow::Impl {
 
     void writeKeys(const unsigned char* bytes, int count) {
         if (count <= 0) return;
+        stopLooking();
         // One write of a few bytes on a pipe is all or nothing, so a scan
         // code never loses its leading 0. A full pipe means nobody reads:
         // the keys are dropped rather than stall the window.
@@ -702,21 +795,25 @@ int SdlWindow::keyboardFd() const {
 void SdlWindow::begin() {
     Impl& impl = *impl_;
     std::lock_guard lock(impl.mutex);
-    std::memset(impl.pending.pixels, 0, sizeof impl.pending.pixels);
-    impl.pictureWaiting = true;
+    impl.handOver.handBlack();
     impl.post(WindowCommand::Begin);
 }
 
 void SdlWindow::present(const Framebuffer& frame) {
     Impl& impl = *impl_;
+    // The drawing marked what it changed: nothing need be compared here.
+    const int count = markedRegions(frame, impl.found, kMaxChangedRegions);
+    if (count == 0) return;
     std::lock_guard lock(impl.mutex);
     if (!impl.threadAlive) return;
-    std::memcpy(impl.pending.pixels, frame.pixels, sizeof impl.pending.pixels);
-    impl.pending.generation = frame.generation;
-    impl.pictureWaiting = true;
-    // One wake-up per shown picture is enough: later pictures before it is
-    // taken replace this one.
-    if (!impl.wakePosted) impl.wakePosted = impl.post(WindowCommand::NewPicture);
+    impl.handedAt = Impl::Clock::now();
+    impl.handOver.hand(frame, impl.found, count);
+    // One wake-up per shown picture is enough: the changes of later
+    // pictures before it is taken go with this one. None is needed while
+    // the window thread looks by itself.
+    if (!impl.wakePosted && !impl.looksSoon) {
+        impl.wakePosted = impl.post(WindowCommand::NewPicture);
+    }
 }
 
 void SdlWindow::end(const Framebuffer& /*frame*/) {
@@ -724,11 +821,11 @@ void SdlWindow::end(const Framebuffer& /*frame*/) {
 }
 
 void SdlWindow::tone(int toneHz) {
-    impl_->toneHz.store(std::max(0, toneHz));
+    impl_->askTone(std::max(0, toneHz));
 }
 
 void SdlWindow::silence() {
-    impl_->toneHz.store(0);
+    impl_->askTone(0);
 }
 
 }  // namespace platform

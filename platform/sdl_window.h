@@ -30,6 +30,8 @@ class SdlWindow final : public VideoSurface, public SpeakerSurface {
 
     void begin() override;
     void present(const Framebuffer& frame) override;
+    // The window is handed only what changed.
+    bool readsChangeMarks() const override { return true; }
     void end(const Framebuffer& frame) override;
 
     void tone(int toneHz) override;

@@ -21,4 +21,16 @@ void fillSquareWave(std::int16_t* samples, int count, int toneHz, int sampleRate
     }
 }
 
+void SpeakerDeviceUse::set(int toneHz, Sound sound, Clock::time_point now) {
+    const bool heard = toneHz > 0 && sound == Sound::On;
+    if (heard_ && !heard) quietSince_ = now;
+    heard_ = heard;
+    everHeard_ = everHeard_ || heard;
+}
+
+bool SpeakerDeviceUse::quietLongEnough(Clock::time_point now) const {
+    if (heard_) return false;
+    return !everHeard_ || now - quietSince_ >= kQuietBeforeClosing;
+}
+
 }  // namespace platform

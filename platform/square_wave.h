@@ -2,6 +2,7 @@
 // The speaker's sound, kept apart from SDL: a square wave at the tone's
 // pitch, or silence.
 
+#include <chrono>
 #include <cstdint>
 
 namespace platform {
@@ -20,5 +21,32 @@ inline constexpr std::int16_t kToneAmplitude = 3000;
 // tone afresh.
 void fillSquareWave(std::int16_t* samples, int count, int toneHz, int sampleRateHz, Sound sound,
                     double& phase);
+
+// How long the speaker stays quiet before its sound device is let go.
+inline constexpr std::chrono::milliseconds kQuietBeforeClosing{3000};
+
+// Whether the sound device is worth holding. An open device is fed from a
+// thread of its own, a buffer every few milliseconds, even while it plays
+// silence, and most of a game is silent: so the device is opened for a tone
+// that is heard and let go once the speaker has been quiet (no tone, or
+// muted) for kQuietBeforeClosing, as a browser does with a page's idle
+// sound.
+class SpeakerDeviceUse {
+  public:
+    using Clock = std::chrono::steady_clock;
+
+    // From `now` on, the game asks for this tone (0: none) and the sound is
+    // on or muted.
+    void set(int toneHz, Sound sound, Clock::time_point now);
+    // A tone is to be heard: the device must be open.
+    bool heard() const { return heard_; }
+    // Quiet for so long that an open device may be let go.
+    bool quietLongEnough(Clock::time_point now) const;
+
+  private:
+    bool heard_ = false;
+    bool everHeard_ = false;
+    Clock::time_point quietSince_{};
+};
 
 }  // namespace platform

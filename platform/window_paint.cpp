@@ -1,6 +1,7 @@
 #include "platform/window_paint.h"
 
 #include <algorithm>
+#include <bit>
 #include <cstring>
 
 namespace platform {
@@ -8,7 +9,7 @@ namespace {
 
 using Word = std::uint64_t;
 constexpr int kWordBytes = static_cast<int>(sizeof(Word));
-static_assert(kScreenWidth % kWordBytes == 0);
+static_assert(kPieceWidth % kWordBytes == 0);
 
 Word wordAt(const std::uint8_t* bytes, int index) {
     Word word = 0;
@@ -16,41 +17,60 @@ Word wordAt(const std::uint8_t* bytes, int index) {
     return word;
 }
 
-// Within one word known to differ, the first and the last byte that do.
-int firstDifferenceIn(const std::uint8_t* a, const std::uint8_t* b, int wordStart) {
-    int x = wordStart;
-    while (a[x] == b[x]) ++x;
-    return x;
+// Whether two pieces of a row differ anywhere: written byte by byte so that
+// the compiler can compare whole vectors at a time. A piece drawn on often
+// holds what it held: much of what the game draws again is the same.
+bool pieceDiffers(const std::uint8_t* a, const std::uint8_t* b) {
+    std::uint8_t difference = 0;
+    for (int i = 0; i < kPieceWidth; ++i) difference |= static_cast<std::uint8_t>(a[i] ^ b[i]);
+    return difference != 0;
 }
 
-int lastDifferenceIn(const std::uint8_t* a, const std::uint8_t* b, int wordStart) {
-    int x = wordStart + kWordBytes - 1;
-    while (a[x] == b[x]) --x;
-    return x;
+// Within a word of differing bits, the first and the last byte (in picture
+// order) that they touch.
+int firstByteIn(Word difference) {
+    if constexpr (std::endian::native == std::endian::little) {
+        return std::countr_zero(difference) / 8;
+    } else {
+        return std::countl_zero(difference) / 8;
+    }
 }
 
-long long area(const PaintRect& rect) {
-    return static_cast<long long>(rect.w) * rect.h;
+int lastByteIn(Word difference) {
+    if constexpr (std::endian::native == std::endian::little) {
+        return kWordBytes - 1 - std::countl_zero(difference) / 8;
+    } else {
+        return kWordBytes - 1 - std::countr_zero(difference) / 8;
+    }
 }
 
-// Adds one changed span to the regions. It joins the recent region it
-// wastes the fewest unchanged pixels on when that waste is small, both
-// against what a rectangle costs and against what the two hold (so that no
-// region grows, a little at a time, into a large box of scattered specks),
-// or when no region is left; otherwise it is a region of its own. Rows come
-// in order, so the regions a span can join cheaply are the recent ones.
+int area(const PaintRect& rect) {
+    return rect.w * rect.h;
+}
+
+// Adds one changed span (one row high) to the regions. It joins the recent
+// region it wastes the fewest unchanged pixels on when that waste is small,
+// both against what a rectangle costs and against what the two hold (so
+// that no region grows, a little at a time, into a large box of scattered
+// specks), or when no region is left; otherwise it is a region of its own.
+// Rows come in order, so the regions a span can join cheaply are the recent
+// ones, and none reaches below the span's row.
 int addSpan(PaintRect* regions, int count, int maxRegions, const PaintRect& span) {
+    const int spanRight = span.x + span.w;
     int best = -1;
-    long long bestWaste = 0;
+    int bestWaste = 0;
     for (int i = count - 1; i >= 0 && i >= count - kRecentRegionsSearched; --i) {
-        const long long waste = area(unite(regions[i], span)) - area(regions[i]) - area(span);
+        const PaintRect& region = regions[i];
+        const int width = std::max(region.x + region.w, spanRight) - std::min(region.x, span.x);
+        const int height = span.y + 1 - region.y;
+        const int waste = width * height - area(region) - span.w;
         if (best < 0 || waste < bestWaste) {
             best = i;
             bestWaste = waste;
         }
     }
-    const bool cheap = best >= 0 && bestWaste <= kPixelsWorthARegion &&
-                       bestWaste <= area(regions[best]) + area(span);
+    const bool cheap =
+        best >= 0 && bestWaste <= kPixelsWorthARegion && bestWaste <= area(regions[best]) + span.w;
     if (cheap || (best >= 0 && count == maxRegions)) {
         regions[best] = unite(regions[best], span);
         return count;
@@ -58,6 +78,42 @@ int addSpan(PaintRect* regions, int count, int maxRegions, const PaintRect& span
     regions[count] = span;
     return count + 1;
 }
+
+// Changed runs, row by row and left to right within a row, joined into
+// spans (runs in a row with fewer unchanged columns than
+// kColumnsSplittingASpan between them) and the spans into regions.
+class SpanJoiner {
+  public:
+    SpanJoiner(PaintRect* regions, int maxRegions) : regions_(regions), maxRegions_(maxRegions) {}
+
+    void add(int y, int first, int last) {
+        if (first_ >= 0 && (y != y_ || first - last_ - 1 >= kColumnsSplittingASpan)) close();
+        if (first_ < 0) {
+            first_ = first;
+            y_ = y;
+        }
+        last_ = last;
+    }
+
+    int finish() {
+        if (first_ >= 0) close();
+        return count_;
+    }
+
+  private:
+    void close() {
+        count_ =
+            addSpan(regions_, count_, maxRegions_, PaintRect{first_, y_, last_ - first_ + 1, 1});
+        first_ = -1;
+    }
+
+    PaintRect* regions_;
+    int maxRegions_;
+    int count_ = 0;
+    int first_ = -1;  // the open span's row, and its first and last column
+    int y_ = -1;
+    int last_ = -1;
+};
 
 int ceilDiv(int numerator, int denominator) {
     return (numerator + denominator - 1) / denominator;
@@ -150,32 +206,134 @@ int takeChangedRegions(Framebuffer& shown, const Framebuffer& next, PaintRect* r
                        int maxRegions) {
     shown.generation = next.generation;
     if (maxRegions < 1) return 0;
-    constexpr int kGapWords = kColumnsSplittingASpan / kWordBytes;
-    int count = 0;
+    SpanJoiner spans(regions, maxRegions);
     for (int y = 0; y < kScreenHeight; ++y) {
         std::uint8_t* old = shown.pixels[y];
         const std::uint8_t* now = next.pixels[y];
-        if (std::memcmp(old, now, kScreenWidth) == 0) continue;
-        int spanStart = -1;  // first and last differing word of the open span
-        int spanEnd = -1;
-        const auto closeSpan = [&] {
-            const int first = firstDifferenceIn(old, now, spanStart * kWordBytes);
-            const int last = lastDifferenceIn(old, now, spanEnd * kWordBytes);
-            std::memcpy(old + first, now + first, static_cast<std::size_t>(last - first + 1));
-            count = addSpan(regions, count, maxRegions, PaintRect{first, y, last - first + 1, 1});
-        };
-        for (int word = 0; word < kScreenWidth / kWordBytes; ++word) {
-            if (wordAt(old, word * kWordBytes) == wordAt(now, word * kWordBytes)) continue;
-            if (spanStart >= 0 && word - spanEnd - 1 >= kGapWords) {
-                closeSpan();
-                spanStart = -1;
+        for (int piece = 0; piece < kScreenWidth; piece += kPieceWidth) {
+            if (next.changes[y][piece / kPieceWidth] == 0) continue;
+            if (!pieceDiffers(old + piece, now + piece)) continue;
+            for (int word = piece; word < piece + kPieceWidth; word += kWordBytes) {
+                const Word difference = wordAt(old, word) ^ wordAt(now, word);
+                if (difference != 0) {
+                    spans.add(y, word + firstByteIn(difference), word + lastByteIn(difference));
+                }
             }
-            if (spanStart < 0) spanStart = word;
-            spanEnd = word;
+            // Where the piece does not differ, copying it changes nothing.
+            std::memcpy(old + piece, now + piece, kPieceWidth);
         }
-        if (spanStart >= 0) closeSpan();
     }
-    return count;
+    return spans.finish();
+}
+
+int markedRegions(const Framebuffer& picture, PaintRect* regions, int maxRegions) {
+    if (maxRegions < 1) return 0;
+    SpanJoiner spans(regions, maxRegions);
+    for (int y = 0; y < kScreenHeight; ++y) {
+        for (int piece = 0; piece < kPiecesInARow; ++piece) {
+            // Each run of marked cells in the piece.
+            for (unsigned cells = picture.changes[y][piece]; cells != 0;) {
+                const int first = std::countr_zero(cells);
+                const int length = std::countr_one(cells >> first);
+                const int x = piece * kPieceWidth + first * kCellWidth;
+                spans.add(y, x, x + length * kCellWidth - 1);
+                cells &= ~(((1u << length) - 1) << first);
+            }
+        }
+    }
+    return spans.finish();
+}
+
+int joinForUpdate(PaintRect* rects, int count) {
+    if (count <= 0) return 0;
+    int joined = 0;
+    for (int i = 1; i < count; ++i) {
+        const PaintRect both = unite(rects[joined], rects[i]);
+        if (area(both) - area(rects[joined]) - area(rects[i]) <= kPixelsWorthAnUpdate) {
+            rects[joined] = both;
+        } else {
+            rects[++joined] = rects[i];
+        }
+    }
+    return joined + 1;
+}
+
+PictureHandOver::PictureHandOver() {
+    // Never cleared: the window thread compares a whole picture whole.
+    whole_.markAllChanged();
+}
+
+void PictureHandOver::hand(const Framebuffer& picture, const PaintRect* parts, int count) {
+    if (wholeWaiting_) {
+        for (int i = 0; i < count; ++i) {
+            const PaintRect& part = parts[i];
+            for (int y = part.y; y < part.y + part.h; ++y) {
+                std::memcpy(&whole_.pixels[y][part.x], &picture.pixels[y][part.x],
+                            static_cast<std::size_t>(part.w));
+            }
+        }
+        return;
+    }
+    if (addToTransit(picture, parts, count)) return;
+    std::memcpy(whole_.pixels, picture.pixels, sizeof whole_.pixels);
+    partCount_ = 0;
+    pixelCount_ = 0;
+    wholeWaiting_ = true;
+}
+
+void PictureHandOver::handBlack() {
+    std::memset(whole_.pixels, 0, sizeof whole_.pixels);
+    partCount_ = 0;
+    pixelCount_ = 0;
+    wholeWaiting_ = true;
+}
+
+bool PictureHandOver::addToTransit(const Framebuffer& picture, const PaintRect* parts, int count) {
+    if (count > kMaxChangedRegions - partCount_) return false;
+    long long pixels = 0;
+    for (int i = 0; i < count; ++i) pixels += area(parts[i]);
+    if (pixels > kPixelsInTransit - pixelCount_) return false;
+    for (int i = 0; i < count; ++i) {
+        const PaintRect& part = parts[i];
+        for (int y = part.y; y < part.y + part.h; ++y) {
+            std::memcpy(pixels_ + pixelCount_, &picture.pixels[y][part.x],
+                        static_cast<std::size_t>(part.w));
+            pixelCount_ += part.w;
+        }
+        parts_[partCount_++] = part;
+    }
+    return true;
+}
+
+int PictureHandOver::takeInto(Framebuffer& shown, PaintRect* parts) {
+    if (wholeWaiting_) {
+        wholeWaiting_ = false;
+        return takeChangedRegions(shown, whole_, parts, kMaxChangedRegions);
+    }
+    // In the order handed over, so the latest wins where parts overlap.
+    int offset = 0;
+    for (int i = 0; i < partCount_; ++i) {
+        const PaintRect& part = parts_[i];
+        for (int y = part.y; y < part.y + part.h; ++y) {
+            std::memcpy(&shown.pixels[y][part.x], pixels_ + offset,
+                        static_cast<std::size_t>(part.w));
+            offset += part.w;
+        }
+        parts[i] = part;
+    }
+    const int taken = partCount_;
+    partCount_ = 0;
+    pixelCount_ = 0;
+    return taken;
+}
+
+void PictureCadence::took(Clock::time_point handedAt) {
+    nextLook_.reset();
+    if (lastHandedAt_ && handedAt > *lastHandedAt_ &&
+        handedAt - *lastHandedAt_ <= kSteadyPictureInterval) {
+        nextLook_ = handedAt + (handedAt - *lastHandedAt_) + kLookAfterDue;
+    }
+    lastHandedAt_ = handedAt;
 }
 
 PaintRect unite(const PaintRect& a, const PaintRect& b) {

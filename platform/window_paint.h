@@ -5,7 +5,9 @@
 // changed keeps a cursor step or a typed character from costing a whole
 // window's worth of pixels on a display that paints on the CPU.
 
+#include <chrono>
 #include <cstdint>
+#include <optional>
 
 #include "screen/framebuffer.h"
 
@@ -22,9 +24,9 @@ struct PaintRect {
 };
 
 // At most this many rectangles per picture. A screen of moving stars
-// changes a few pixels in each of hundreds of places: painting and sending
-// each on its own costs both this program and the display server less than
-// one box around them all.
+// changes a few pixels in each of hundreds of places: painting each on its
+// own costs less than one box around them all (what is sent to the display
+// is joined up again: joinForUpdate).
 inline constexpr int kMaxChangedRegions = 512;
 
 // Changes in a row with fewer unchanged columns than this between them are
@@ -33,19 +35,102 @@ inline constexpr int kColumnsSplittingASpan = 64;
 
 // A span joins a region when that paints no more than this many unchanged
 // picture pixels: about what one more rectangle costs.
-inline constexpr long long kPixelsWorthARegion = 512;
+inline constexpr int kPixelsWorthARegion = 512;
 
 // How many of the latest regions a span may join.
 inline constexpr int kRecentRegionsSearched = 16;
 
 // Brings `shown` up to `next` and lists, in picture coordinates, rectangles
-// that hold every changed pixel. Returns how many were written to `regions`
-// (at most `maxRegions`); 0 when nothing changed.
+// that hold every changed pixel. Only the pieces marked changed in `next`
+// can differ. Returns how many were written to `regions` (at most
+// `maxRegions`); 0 when nothing changed.
 int takeChangedRegions(Framebuffer& shown, const Framebuffer& next, PaintRect* regions,
                        int maxRegions);
 
+// Rectangles, in the same way, that hold every pixel marked changed in
+// `picture`, found from the marks alone: no pixel is read.
+int markedRegions(const Framebuffer& picture, PaintRect* regions, int maxRegions);
+
 // The smallest rectangle holding both (an empty one holds nothing).
 PaintRect unite(const PaintRect& a, const PaintRect& b);
+
+// The display server copies this many pixels of the window's shared memory
+// for about what it spends on one more rectangle to update, and each
+// rectangle costs this program a request too.
+inline constexpr int kPixelsWorthAnUpdate = 4096;
+
+// Joins rectangles next to each other in the list into fewer, larger ones
+// for the display to update, as long as a join covers no more than
+// kPixelsWorthAnUpdate pixels that neither held. The joined ones are left at
+// the front of `rects`; returns how many.
+int joinForUpdate(PaintRect* rects, int count);
+
+// Room for the changed parts of pictures on their way to the window thread.
+inline constexpr int kPixelsInTransit = 64 * 1024;
+
+// How pictures go from the game's thread to the window's, under whatever
+// lock the two share. A picture goes as the parts that changed, their
+// pixels packed one after another, so that the window thread reads a few
+// kilobytes in a row from memory the other thread wrote instead of picking
+// the changes out of a whole picture. Changes too large for that (a new
+// screen) go as the whole picture, which the window compares with what it
+// shows.
+class PictureHandOver {
+  public:
+    PictureHandOver();
+
+    // The game's side: these parts of `picture` (from markedRegions) hold
+    // all that changed since the picture handed over before.
+    void hand(const Framebuffer& picture, const PaintRect* parts, int count);
+    // A black picture, whole.
+    void handBlack();
+    // A picture was handed over and not taken yet.
+    bool waiting() const { return wholeWaiting_ || partCount_ > 0; }
+
+    // The window's side: brings `shown` up to the latest picture handed
+    // over and lists in `parts` (room for kMaxChangedRegions) rectangles
+    // that hold every pixel that changed in it. Returns how many.
+    int takeInto(Framebuffer& shown, PaintRect* parts);
+
+  private:
+    bool addToTransit(const Framebuffer& picture, const PaintRect* parts, int count);
+
+    PaintRect parts_[kMaxChangedRegions];
+    int partCount_ = 0;
+    std::uint8_t pixels_[kPixelsInTransit];
+    int pixelCount_ = 0;
+    bool wholeWaiting_ = false;
+    Framebuffer whole_;
+};
+
+// Pictures handed over at least this often come at a steady pace (the
+// moving stars, some 45 a second), and the next one is looked for when it
+// is due instead of being woken for.
+inline constexpr std::chrono::milliseconds kSteadyPictureInterval{50};
+// How long after it is due the next picture is looked for: the pace wavers
+// by less.
+inline constexpr std::chrono::milliseconds kLookAfterDue{1};
+
+// When the window looks for the next picture by itself. On X11 waking the
+// window thread is a message through the display server, which costs both
+// threads and the server more than a look at the right moment.
+class PictureCadence {
+  public:
+    using Clock = std::chrono::steady_clock;
+
+    // A picture handed over at `handedAt` was taken.
+    void took(Clock::time_point handedAt);
+    // When to look for the next picture unwoken; none: wait to be woken.
+    std::optional<Clock::time_point> nextLook() const { return nextLook_; }
+    // A look found nothing, or the game was handed a key whose answer must
+    // not wait for a look: until the next picture is taken, the window
+    // waits to be woken.
+    void stopLooking() { nextLook_.reset(); }
+
+  private:
+    std::optional<Clock::time_point> lastHandedAt_;
+    std::optional<Clock::time_point> nextLook_;
+};
 
 // The largest whole multiple of the picture that fits the area, at least 1.
 int wholeScaleFor(int areaWidth, int areaHeight);

@@ -21,9 +21,30 @@ struct DrawingState {
 
 DrawingState state;
 
+// Whatever is drawn is marked changed, even where it leaves the colour as
+// it was: the game draws a cell's fill and then its outline over it, so a
+// look at the old colours would find nearly all of it changed anyway, and
+// the look would cost more than the marks save.
 void plot(Framebuffer& frame, int x, int y, int colour) {
     if (x < 0 || y < 0 || x >= kScreenWidth || y >= kScreenHeight) return;
     frame.pixels[y][x] = static_cast<std::uint8_t>(colour & 0x0F);
+    frame.markChanged(x, y);
+}
+
+// Pixels written without a mark of their own, for a drawing that marks
+// their whole box at once.
+void plotUnmarked(Framebuffer& frame, int x, int y, int colour) {
+    if (x < 0 || y < 0 || x >= kScreenWidth || y >= kScreenHeight) return;
+    frame.pixels[y][x] = static_cast<std::uint8_t>(colour & 0x0F);
+}
+
+void markBox(Framebuffer& frame, int left, int top, int right, int bottom) {
+    left = std::max(left, 0);
+    right = std::min(right, kScreenWidth - 1);
+    if (left > right) return;
+    for (int y = std::max(top, 0); y <= std::min(bottom, kScreenHeight - 1); ++y) {
+        frame.markChanged(left, right, y);
+    }
 }
 
 void horizontalSpan(Framebuffer& frame, int x1, int x2, int y, int colour) {
@@ -33,6 +54,12 @@ void horizontalSpan(Framebuffer& frame, int x1, int x2, int y, int colour) {
     x2 = std::min(x2, kScreenWidth - 1);
     if (x1 > x2) return;
     std::memset(&frame.pixels[y][x1], colour & 0x0F, static_cast<std::size_t>(x2 - x1 + 1));
+    frame.markChanged(x1, x2, y);
+}
+
+void clearAll(Framebuffer& frame) {
+    std::memset(frame.pixels, 0, sizeof frame.pixels);
+    frame.markAllChanged();
 }
 
 void changed(Framebuffer& frame) {
@@ -52,7 +79,8 @@ void initgraph(int* driver, int* mode, const char* driverPath) {
     (void)driverPath;
     resetGraphicsState();
     Framebuffer& frame = screenBuffer();
-    std::memset(frame.pixels, 0, sizeof frame.pixels);
+    frame.keepsChangeMarks = surfaces().video && surfaces().video->readsChangeMarks();
+    clearAll(frame);
     changed(frame);
     state.active = true;
     if (surfaces().video) surfaces().video->begin();
@@ -71,7 +99,7 @@ bool graphicsActive() {
 
 void cleardevice() {
     Framebuffer& frame = screenBuffer();
-    std::memset(frame.pixels, 0, sizeof frame.pixels);
+    clearAll(frame);
     state.currentX = 0;
     state.currentY = 0;
     changed(frame);
@@ -155,19 +183,23 @@ void putpixel(int x, int y, int colour) {
     changed(frame);
 }
 
+// A line of text is marked once, as its box, rather than pixel by pixel.
 void outtext(const char* text) {
     Framebuffer& frame = screenBuffer();
+    const int left = state.currentX;
     for (const char* p = text; *p != '\0'; ++p) {
         const std::uint8_t* rows = glyphRows(static_cast<std::uint8_t>(*p));
         for (int row = 0; row < kGlyphSize; ++row) {
             for (int column = 0; column < kGlyphSize; ++column) {
                 if (rows[row] & (0x80 >> column)) {
-                    plot(frame, state.currentX + column, state.currentY + row, state.colour);
+                    plotUnmarked(frame, state.currentX + column, state.currentY + row,
+                                 state.colour);
                 }
             }
         }
         state.currentX += kGlyphSize;
     }
+    markBox(frame, left, state.currentY, state.currentX - 1, state.currentY + kGlyphSize - 1);
     changed(frame);
 }
 
@@ -185,12 +217,14 @@ void presentScreen() {
     if (!state.active || frame.generation == state.presentedGeneration) return;
     state.presentedGeneration = frame.generation;
     if (surfaces().video) surfaces().video->present(frame);
+    // The surface has seen every change so far; the next present needs only
+    // what changes from here on.
+    frame.clearChangeMarks();
 }
 
 void resetGraphics() {
     state = DrawingState{};
-    Framebuffer& frame = screenBuffer();
-    std::memset(frame.pixels, 0, sizeof frame.pixels);
+    clearAll(screenBuffer());
 }
 
 void resetGraphicsState() {

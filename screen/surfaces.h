@@ -14,8 +14,13 @@ class VideoSurface {
     virtual ~VideoSurface() = default;
     // Graphics mode starts: the (black) picture becomes visible.
     virtual void begin() = 0;
-    // The picture changed since the last call; show it as soon as the display can.
+    // The picture changed since the last call; show it as soon as the display
+    // can. Its change marks hold every change since then, when they are
+    // kept.
     virtual void present(const Framebuffer& frame) = 0;
+    // Whether present() reads the change marks: only then does the drawing
+    // keep them.
+    virtual bool readsChangeMarks() const { return false; }
     // Graphics mode ends; the last picture is final.
     virtual void end(const Framebuffer& frame) = 0;
 };

@@ -89,9 +89,11 @@ class CountingVideo final : public VideoSurface {
     void begin() override { ++begins; }
     void present(const Framebuffer&) override { ++presents; }
     void end(const Framebuffer&) override { ++ends; }
+    bool readsChangeMarks() const override { return readsMarks; }
     int begins = 0;
     int presents = 0;
     int ends = 0;
+    bool readsMarks = false;  // as a window does
 };
 
 class FakeHost final : public HostSurface {

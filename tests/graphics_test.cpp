@@ -2,9 +2,14 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <memory>
+#include <vector>
+
 #include "screen/font.h"
 #include "screen/framebuffer.h"
 #include "testing/drawing_test.h"
+#include "testing/test_cases.h"
 
 namespace {
 
@@ -103,6 +108,138 @@ TEST_F(Graphics, CleardeviceBlanksTheWholeScreen) {
     EXPECT_EQ(pixel(0, 0), 0);
     EXPECT_EQ(pixel(639, 479), 0);
     EXPECT_EQ(pixel(320, 240), 0);
+}
+
+struct Box {
+    int left;
+    int top;
+    int right;  // inclusive, as the drawing takes them
+    int bottom;
+};
+
+struct MarkCase {
+    const char* name;
+    std::function<void()> draw;
+    // Where the drawing went: no mark may reach outside (but for the rest
+    // of a run of kCellWidth pixels, which is marked as one).
+    std::vector<Box> drawn;
+};
+
+class ChangeMarks : public DrawingTest, public ::testing::WithParamInterface<MarkCase> {
+  protected:
+    void SetUp() override {
+        machine.video.readsMarks = true;
+        DrawingTest::SetUp();
+        // Something to draw over: a bar across two pieces, and a pixel.
+        setfillstyle(SOLID_FILL, 6);
+        bar(40, 100, 170, 140);
+        putpixel(300, 300, 9);
+        presentScreen();
+    }
+};
+
+TEST_P(ChangeMarks, HoldEveryChangedPixelAndNothingBeyondTheDrawing) {
+    const Framebuffer& frame = screenBuffer();
+    auto before = std::make_unique<Framebuffer>(frame);
+    ASSERT_EQ(frame.changes[100], RowMarks{}) << "a present clears the marks";
+    GetParam().draw();
+    const auto drawnOn = [](int x, int y) {
+        const int cellLeft = x / kCellWidth * kCellWidth;
+        const int cellRight = cellLeft + kCellWidth - 1;
+        for (const Box& box : GetParam().drawn) {
+            if (box.left <= cellRight && box.right >= cellLeft && y >= box.top && y <= box.bottom) {
+                return true;
+            }
+        }
+        return false;
+    };
+    for (int y = 0; y < kScreenHeight; ++y) {
+        for (int x = 0; x < kScreenWidth; ++x) {
+            if (frame.at(x, y) != before->at(x, y)) {
+                ASSERT_TRUE(frame.markedChanged(x, y)) << "changed pixel " << x << ", " << y;
+            }
+            if (frame.markedChanged(x, y)) {
+                ASSERT_TRUE(drawnOn(x, y)) << "marked pixel " << x << ", " << y;
+            }
+        }
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Drawings, ChangeMarks,
+    ::testing::Values(MarkCase{"APixel", [] { putpixel(5, 7, 3); }, {{5, 7, 5, 7}}},
+                      MarkCase{
+                          "TheLastPixel", [] { putpixel(639, 479, 1); }, {{639, 479, 639, 479}}},
+                      MarkCase{"APixelMovedAlongARow",
+                               [] {
+                                   putpixel(300, 300, 0);
+                                   putpixel(290, 300, 9);
+                               },
+                               {{290, 300, 290, 300}, {300, 300, 300, 300}}},
+                      MarkCase{"ABarAcrossPieces",
+                               [] {
+                                   setfillstyle(SOLID_FILL, 2);
+                                   bar(10, 10, 200, 12);
+                               },
+                               {{10, 10, 200, 12}}},
+                      MarkCase{"ABarOverItsOwnColour",
+                               [] {
+                                   setfillstyle(SOLID_FILL, 6);
+                                   bar(20, 90, 150, 150);
+                               },
+                               {{20, 90, 150, 150}}},
+                      MarkCase{"ABarOffTheEdge",
+                               [] {
+                                   setfillstyle(SOLID_FILL, 3);
+                                   bar(600, 470, 700, 500);
+                               },
+                               {{600, 470, 639, 479}}},
+                      MarkCase{"AVerticalLine",
+                               [] {
+                                   setcolor(4);
+                                   line(100, 20, 100, 300);
+                               },
+                               {{100, 20, 100, 300}}},
+                      MarkCase{"ADiagonalLine",
+                               [] {
+                                   setcolor(4);
+                                   line(0, 0, 639, 479);
+                               },
+                               {{0, 0, 639, 479}}},
+                      MarkCase{"TextOverTheBar",
+                               [] {
+                                   setcolor(15);
+                                   moveto(44, 104);
+                                   outtext("salvo");
+                               },
+                               {{44, 104, 44 + 5 * 8 - 1, 111}}},
+                      MarkCase{"TextOffTheRightEdge",
+                               [] {
+                                   setcolor(15);
+                                   moveto(620, 0);
+                                   outtext("salvo");
+                               },
+                               {{620, 0, 639, 7}}},
+                      MarkCase{"ARectangle",
+                               [] {
+                                   setcolor(6);
+                                   rectangle(100, 120, 300, 200);
+                               },
+                               {{100, 120, 300, 120},
+                                {100, 200, 300, 200},
+                                {100, 120, 100, 200},
+                                {300, 120, 300, 200}}},
+                      // A whole new screen is marked whole.
+                      MarkCase{"Cleardevice", [] { cleardevice(); }, {{0, 0, 639, 479}}}),
+    CaseName{});
+
+// Marks for a surface that does not read them would cost the drawing for
+// nothing: they go on saying that everything changed.
+TEST_F(Graphics, KeepsNoMarksForASurfaceThatDoesNotReadThem) {
+    putpixel(5, 5, 3);
+    presentScreen();
+    putpixel(6, 5, 3);
+    EXPECT_TRUE(screenBuffer().changes == everythingChanged());
 }
 
 }  // namespace

@@ -5,13 +5,18 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cstdint>
 #include <cstring>
 #include <memory>
+#include <optional>
 #include <ostream>
 #include <vector>
 
 #include "screen/framebuffer.h"
+#include "screen/graphics.h"
+#include "screen/starfield.h"
+#include "testing/drawing_test.h"
 #include "testing/test_cases.h"
 
 namespace platform {
@@ -380,5 +385,259 @@ TEST(WholeScale, IsTheLargestWholeMultipleThatFitsAndAtLeastOne) {
     EXPECT_EQ(platform::wholeScaleFor(800, 600), 1);
     EXPECT_EQ(platform::wholeScaleFor(300, 200), 1);
 }
+
+}  // namespace
+
+namespace {
+
+using Clock = platform::PictureCadence::Clock;
+using std::chrono::milliseconds;
+
+struct CadenceCase {
+    const char* name;
+    std::vector<int> takenMs;  // when each taken picture was handed over
+    bool stoppedAfter;         // a look found nothing after the last one
+    std::optional<int> lookMs;
+};
+
+class Cadence : public ::testing::TestWithParam<CadenceCase> {};
+
+TEST_P(Cadence, LooksWhenTheNextPictureOfASteadyPaceIsDue) {
+    const CadenceCase& c = GetParam();
+    const Clock::time_point start{std::chrono::hours(1)};
+    platform::PictureCadence cadence;
+    for (int ms : c.takenMs) cadence.took(start + milliseconds(ms));
+    if (c.stoppedAfter) cadence.stopLooking();
+    const std::optional<Clock::time_point> look = cadence.nextLook();
+    ASSERT_EQ(look.has_value(), c.lookMs.has_value());
+    if (look) {
+        EXPECT_EQ(*look, start + milliseconds(*c.lookMs));
+    }
+}
+
+constexpr int kSteadyMs = static_cast<int>(platform::kSteadyPictureInterval.count());
+constexpr int kAfterDueMs = static_cast<int>(platform::kLookAfterDue.count());
+
+INSTANTIATE_TEST_SUITE_P(
+    Paces, Cadence,
+    ::testing::Values(
+        CadenceCase{"NothingTakenYet", {}, false, std::nullopt},
+        CadenceCase{"OnePictureIsNoPace", {100}, false, std::nullopt},
+        CadenceCase{"TheStars", {100, 121}, false, 142 + kAfterDueMs},
+        CadenceCase{"TheLatestIntervalCounts", {100, 130, 150}, false, 170 + kAfterDueMs},
+        CadenceCase{"JustSteady", {100, 100 + kSteadyMs}, false, 100 + 2 * kSteadyMs + kAfterDueMs},
+        CadenceCase{"TooSlowForAPace", {100, 101 + kSteadyMs}, false, std::nullopt},
+        // Handed over once but taken twice: no interval to go by.
+        CadenceCase{"SameHandOverAgain", {100, 121, 121}, false, std::nullopt},
+        CadenceCase{"ALookFoundNothing", {100, 121}, true, std::nullopt},
+        CadenceCase{"LookingAgainAfterAStop", {100, 121, 142}, false, 163 + kAfterDueMs}),
+    CaseName{});
+
+}  // namespace
+
+namespace {
+
+// Marks set by hand, as the drawing would set them.
+struct MarkedRun {
+    int y;
+    int firstX;
+    int lastX;
+};
+
+struct MarkedCase {
+    const char* name;
+    std::vector<MarkedRun> runs;
+    std::vector<PaintRect> expected;
+};
+
+class MarkedRegions : public ::testing::TestWithParam<MarkedCase> {};
+
+TEST_P(MarkedRegions, HoldEveryMarkedPixelAndReadNoPixel) {
+    const MarkedCase& c = GetParam();
+    auto picture = std::make_unique<Framebuffer>();
+    picture->keepsChangeMarks = true;
+    picture->clearChangeMarks();
+    for (const MarkedRun& run : c.runs) picture->markChanged(run.firstX, run.lastX, run.y);
+    // Pixels that differ from everything around them but are not marked
+    // must not matter.
+    picture->pixels[200][200] = 9;
+
+    PaintRect regions[platform::kMaxChangedRegions];
+    const int count = platform::markedRegions(*picture, regions, platform::kMaxChangedRegions);
+    EXPECT_EQ(std::vector<PaintRect>(regions, regions + count), c.expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Marks, MarkedRegions,
+    // Marks hold runs of eight pixels: a change is found as the runs it
+    // touches.
+    ::testing::Values(
+        MarkedCase{"NothingMarked", {}, {}},
+        MarkedCase{"OnePixel", {{7, 100, 100}}, {{96, 7, 8, 1}}},
+        MarkedCase{"TheLastPixel", {{479, 639, 639}}, {{632, 479, 8, 1}}},
+        MarkedCase{"ARunAcrossTwoCells", {{2, 5, 9}}, {{0, 2, 16, 1}}},
+        // Marked in two pieces, and close: one span.
+        MarkedCase{"CloseAcrossAPieceEdge", {{5, 60, 61}, {5, 70, 70}}, {{56, 5, 16, 1}}},
+        MarkedCase{"FarApartInARow", {{0, 0, 0}, {0, 639, 639}}, {{0, 0, 8, 1}, {632, 0, 8, 1}}},
+        // Runs in one piece, with unmarked cells between, join up.
+        MarkedCase{"TwoRunsInOnePiece", {{3, 10, 12}, {3, 30, 31}}, {{8, 3, 24, 1}}},
+        MarkedCase{"ABlockOfRows", {{10, 50, 60}, {11, 50, 60}, {12, 50, 60}}, {{48, 10, 16, 3}}},
+        MarkedCase{"AWholeRow", {{9, 0, 639}}, {{0, 9, 640, 1}}}),
+    CaseName{});
+
+// A present as the window does it: the parts the drawing marked are handed
+// over, and the marks start again.
+void present(platform::PictureHandOver& handOver) {
+    Framebuffer& frame = screenBuffer();
+    PaintRect parts[platform::kMaxChangedRegions];
+    handOver.hand(frame, parts,
+                  platform::markedRegions(frame, parts, platform::kMaxChangedRegions));
+    frame.clearChangeMarks();
+}
+
+bool insideAny(int x, int y, const PaintRect* parts, int count) {
+    for (int i = 0; i < count; ++i) {
+        const PaintRect& part = parts[i];
+        if (x >= part.x && x < part.x + part.w && y >= part.y && y < part.y + part.h) return true;
+    }
+    return false;
+}
+
+// What the game does to the picture, and when the window takes it:
+//   s  the stars move      b  a small bar      B  a bar over the whole screen
+//   k  the window begins (a black picture)     h  a present
+//   t  the window takes what was handed over
+struct HandOverCase {
+    const char* name;
+    const char* steps;
+};
+
+class HandOver : public DrawingTest, public ::testing::WithParamInterface<HandOverCase> {
+  protected:
+    void SetUp() override {
+        machine.video.readsMarks = true;  // as the window does
+        DrawingTest::SetUp();
+    }
+};
+
+TEST_P(HandOver, BringsTheShownPictureToTheDrawnOneAndNamesWhatChanged) {
+    auto handOver = std::make_unique<platform::PictureHandOver>();
+    auto shown = std::make_unique<Framebuffer>();
+    fillPattern(*shown);  // what the window showed before graphics began
+    handOver->handBlack();
+    PaintRect ignored[platform::kMaxChangedRegions];
+    handOver->takeInto(*shown, ignored);
+    Starfield upper(0, 190);
+    Starfield lower(220, 240);
+    int colour = 1;
+    int takes = 0;
+    for (const char* step = GetParam().steps; *step != '\0'; ++step) {
+        switch (*step) {
+            case 's':
+                upper.step();
+                lower.step();
+                break;
+            case 'b':
+                setfillstyle(SOLID_FILL, colour++ % kPaletteSize);
+                bar(300, 200, 340, 230);
+                break;
+            case 'B':
+                setfillstyle(SOLID_FILL, colour++ % kPaletteSize);
+                bar(0, 0, 639, 479);
+                break;
+            case 'k':
+                // As graphics mode starts: the whole screen is marked, and
+                // its first present follows the black picture.
+                cleardevice();
+                handOver->handBlack();
+                break;
+            case 'h':
+                present(*handOver);
+                break;
+            case 't': {
+                ++takes;
+                auto before = std::make_unique<Framebuffer>(*shown);
+                PaintRect parts[platform::kMaxChangedRegions];
+                ASSERT_TRUE(handOver->waiting()) << "take " << takes;
+                const int count = handOver->takeInto(*shown, parts);
+                EXPECT_FALSE(handOver->waiting());
+                ASSERT_EQ(std::memcmp(shown->pixels, screenBuffer().pixels, sizeof shown->pixels),
+                          0)
+                    << "take " << takes;
+                for (int y = 0; y < kScreenHeight; ++y) {
+                    for (int x = 0; x < kScreenWidth; ++x) {
+                        if (shown->at(x, y) == before->at(x, y)) continue;
+                        ASSERT_TRUE(insideAny(x, y, parts, count))
+                            << "take " << takes << ", pixel " << x << ", " << y;
+                    }
+                }
+                break;
+            }
+            default:
+                FAIL() << "no such step: " << *step;
+        }
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Presents, HandOver,
+                         ::testing::Values(HandOverCase{"StarsTakenOneByOne", "shtshtshtsht"},
+                                           HandOverCase{"StarsTakenEveryThird", "shshshtshshsht"},
+                                           // More parts than there is room for.
+                                           HandOverCase{"StarsNotTakenForLong", "shshshshsht"},
+                                           HandOverCase{"ANewScreen", "Bhtshtbht"},
+                                           HandOverCase{"ANewScreenAndMoreBeforeATake",
+                                                        "Bhshbhsht"},
+                                           HandOverCase{"ChangesAfterANewScreen", "Bhtbhsht"},
+                                           HandOverCase{"AFreshBeginning", "shtkshtsht"},
+                                           HandOverCase{"ABeginningNotYetTaken", "shkshbht"}),
+                         CaseName{});
+
+TEST(HandOverOfNothing, LeavesNothingWaiting) {
+    auto handOver = std::make_unique<platform::PictureHandOver>();
+    EXPECT_FALSE(handOver->waiting());
+    auto shown = std::make_unique<Framebuffer>();
+    fillPattern(*shown);
+    auto before = std::make_unique<Framebuffer>(*shown);
+    PaintRect parts[platform::kMaxChangedRegions];
+    EXPECT_EQ(handOver->takeInto(*shown, parts), 0);
+    EXPECT_EQ(std::memcmp(shown->pixels, before->pixels, sizeof shown->pixels), 0);
+}
+
+struct JoinCase {
+    const char* name;
+    std::vector<PaintRect> rects;
+    std::vector<PaintRect> expected;
+};
+
+class JoinForUpdate : public ::testing::TestWithParam<JoinCase> {};
+
+TEST_P(JoinForUpdate, JoinsNeighboursInTheListWhileTheyWasteLittle) {
+    std::vector<PaintRect> rects = GetParam().rects;
+    const int count = platform::joinForUpdate(rects.data(), static_cast<int>(rects.size()));
+    EXPECT_EQ(std::vector<PaintRect>(rects.begin(), rects.begin() + count), GetParam().expected);
+}
+
+constexpr int kWorth = platform::kPixelsWorthAnUpdate;
+
+INSTANTIATE_TEST_SUITE_P(
+    Lists, JoinForUpdate,
+    ::testing::Values(JoinCase{"None", {}, {}}, JoinCase{"One", {{5, 5, 2, 2}}, {{5, 5, 2, 2}}},
+                      JoinCase{"TwoSpecksNearby", {{0, 0, 1, 1}, {30, 20, 1, 1}}, {{0, 0, 31, 21}}},
+                      // Joined, the box would hold 64 rows between them,
+                      // kWorth pixels that neither held; 65 rows are too many.
+                      JoinCase{"JustCloseEnough",
+                               {{0, 0, 64, 1}, {0, kWorth / 64 + 1, 64, 1}},
+                               {{0, 0, 64, kWorth / 64 + 2}}},
+                      JoinCase{"JustTooFarApart",
+                               {{0, 0, 64, 1}, {0, kWorth / 64 + 2, 64, 1}},
+                               {{0, 0, 64, 1}, {0, kWorth / 64 + 2, 64, 1}}},
+                      // Only neighbours in the list are joined.
+                      JoinCase{"FarThenNearTheFirst",
+                               {{0, 0, 10, 10}, {0, 400, 600, 10}, {12, 0, 10, 10}},
+                               {{0, 0, 10, 10}, {0, 400, 600, 10}, {12, 0, 10, 10}}},
+                      JoinCase{"ARunOfSpecks",
+                               {{0, 0, 1, 1}, {10, 1, 1, 1}, {20, 2, 1, 1}, {600, 400, 1, 1}},
+                               {{0, 0, 21, 3}, {600, 400, 1, 1}}}),
+    CaseName{});
 
 }  // namespace
