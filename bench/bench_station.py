@@ -13,7 +13,7 @@ HERE = os.path.dirname(os.path.abspath(__file__))
 sys.path.insert(0, os.path.join(HERE, "..", "tests", "e2e"))
 
 import station  # noqa: E402
-from xkeys import XKeyboard  # noqa: E402
+from xtest import XKeyboard  # noqa: E402
 
 CLOCK_TICKS = os.sysconf("SC_CLK_TCK")
 POLL_S = 0.001

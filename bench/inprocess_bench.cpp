@@ -16,6 +16,7 @@
 #include "bench/heap_count.h"
 #include "bench/paint_watch.h"
 #include "game/game_state.h"
+#include "platform/colour_fills.h"
 #include "platform/sdl_window.h"
 #include "platform/window_paint.h"
 #include "screen/graphics.h"
@@ -170,9 +171,10 @@ BENCHMARK(BM_RepaintWindow)
     ->Unit(benchmark::kMicrosecond);
 
 // One picture of the synchronisation screen on its way to a window, some 45
-// a second for as long as a station waits alone: the game thread finds the
-// parts the two bands of moving stars changed and hands them over, and the
-// window thread brings the picture it shows up to date.
+// a second for as long as a station waits alone: the game thread hands
+// over the runs the two bands of moving stars changed, and the window
+// thread brings the picture it shows up to date and finds the runs of one
+// colour that go to the display as fills.
 void BM_StarfieldHandOver(benchmark::State& state) {
     FakeMachine machine;
     surfaces().transcript = nullptr;
@@ -183,23 +185,28 @@ void BM_StarfieldHandOver(benchmark::State& state) {
     Framebuffer& frame = screenBuffer();
     auto shown = std::make_unique<Framebuffer>(frame);
     auto handOver = std::make_unique<platform::PictureHandOver>();
-    platform::PaintRect found[platform::kMaxChangedRegions];
+    // As a window on an X display takes them: as filled runs.
+    auto fills = std::make_unique<platform::ColourFills>();
     platform::PaintRect taken[platform::kMaxChangedRegions];
     frame.clearChangeMarks();
     double regionCount = 0;
+    double runCount = 0;
     double pictures = 0;
     for (auto _ : state) {
         state.PauseTiming();
         upper.step();
         lower.step();
         state.ResumeTiming();
-        const int count = platform::markedRegions(frame, found, platform::kMaxChangedRegions);
-        handOver->hand(frame, found, count);
+        handOver->hand(frame);
         frame.clearChangeMarks();
-        regionCount += handOver->takeInto(*shown, taken);
+        regionCount += handOver->takeInto(*shown, taken, fills.get());
+        runCount += fills->count();
         ++pictures;
     }
-    if (pictures > 0) state.counters["regions"] = regionCount / pictures;
+    if (pictures > 0) {
+        state.counters["regions"] = regionCount / pictures;
+        state.counters["runs"] = runCount / pictures;
+    }
     closegraph();
 }
 BENCHMARK(BM_StarfieldHandOver)->Unit(benchmark::kMicrosecond);

@@ -26,8 +26,10 @@
 #include <thread>
 
 #include "platform/click_keys.h"
+#include "platform/colour_fills.h"
 #include "platform/event_wait.h"
 #include "platform/window_paint.h"
+#include "platform/x11_fills.h"
 #include "screen/framebuffer.h"
 
 namespace platform {
@@ -159,9 +161,6 @@ struct SdlWindow::Impl {
     bool looksSoon = false;
     PictureHandOver handOver;
 
-    // The game thread's alone: the parts of a picture that changed.
-    PaintRect found[kMaxChangedRegions];
-
     // Set by the window thread before it reports to open(); fixed afterwards.
     Uint32 commandEventType = SDL_USEREVENT;
 
@@ -195,6 +194,15 @@ struct SdlWindow::Impl {
     Uint32 paintedFormat = SDL_PIXELFORMAT_UNKNOWN;
     std::uint32_t surfacePalette32[kPaletteSize] = {};
     std::uint16_t surfacePalette16[kPaletteSize] = {};
+    // The same colours as the display's pixel values, for fills.
+    std::uint32_t surfacePixelValues[kPaletteSize] = {};
+    // Small changes go to an X server as filled rectangles, found as the
+    // picture is taken. The window's pixels are then left as they were, and
+    // painted whole before they are sent again.
+    X11Fills x11Fills;
+    ColourFills colourFills;
+    bool changesAsFills = false;  // the picture taken last is to go as fills
+    bool surfaceBehind = false;
     // Parts of `shown` not yet painted, from takePicture().
     PaintRect changed[kMaxChangedRegions];
     int changedCount = 0;
@@ -318,6 +326,7 @@ struct SdlWindow::Impl {
         if (renderer == nullptr) {
             if (paintableDirectly(SDL_GetWindowSurface(window))) {
                 paintPath = PaintPath::WindowSurface;
+                x11Fills.open(window);
             } else {
                 renderer = SDL_CreateRenderer(window, -1, SDL_RENDERER_SOFTWARE);
             }
@@ -429,6 +438,7 @@ struct SdlWindow::Impl {
         texture = nullptr;
         if (renderer != nullptr) SDL_DestroyRenderer(renderer);
         renderer = nullptr;
+        x11Fills.close();
         if (window != nullptr) SDL_DestroyWindow(window);
         window = nullptr;
         SDL_Quit();
@@ -492,7 +502,11 @@ struct SdlWindow::Impl {
 
     void takePicture() {
         std::lock_guard lock(mutex);
-        changedCount = handOver.takeInto(shown, changed);
+        // Fills are found only for a window that shows them as they are.
+        const bool fillsWanted = paintPath == PaintPath::WindowSurface && x11Fills.isOpen() &&
+                                 shownAtWholeMultiple(pictureRectIn(paintedWidth, paintedHeight));
+        changedCount = handOver.takeInto(shown, changed, fillsWanted ? &colourFills : nullptr);
+        changesAsFills = fillsWanted && colourFills.usable();
         wakePosted = false;
         cadence.took(handedAt);
         looksSoon = cadence.nextLook().has_value();
@@ -505,6 +519,7 @@ struct SdlWindow::Impl {
             paintThroughRenderer(what);
         }
         changedCount = 0;
+        changesAsFills = false;
     }
 
     void paintSurface(PaintWhat what) {
@@ -522,12 +537,23 @@ struct SdlWindow::Impl {
                     SDL_MapRGB(surface->format, (rgb >> 16) & 0xFF, (rgb >> 8) & 0xFF, rgb & 0xFF);
                 surfacePalette32[colour] = mapped;
                 surfacePalette16[colour] = static_cast<std::uint16_t>(mapped);
+                surfacePixelValues[colour] = mapped;
             }
             what = PaintWhat::Everything;
         }
-        if (what == PaintWhat::Changes && changedCount == 0) return;
-
         const PaintRect picture = pictureRectIn(surface->w, surface->h);
+        if (what == PaintWhat::Changes && changesAsFills) {
+            if (shownAtWholeMultiple(picture)) {
+                x11Fills.fill(colourFills, surfacePixelValues, picture);
+                surfaceBehind = true;
+                return;
+            }
+            what = PaintWhat::Everything;  // no parts were listed
+        }
+        if (what == PaintWhat::Changes && changedCount == 0) return;
+        if (surfaceBehind) what = PaintWhat::Everything;
+        surfaceBehind = false;
+
         SDL_Rect updates[kMaxChangedRegions];
         int updateCount = 0;
         if (SDL_LockSurface(surface) != 0) return;
@@ -801,13 +827,11 @@ void SdlWindow::begin() {
 
 void SdlWindow::present(const Framebuffer& frame) {
     Impl& impl = *impl_;
-    // The drawing marked what it changed: nothing need be compared here.
-    const int count = markedRegions(frame, impl.found, kMaxChangedRegions);
-    if (count == 0) return;
     std::lock_guard lock(impl.mutex);
     if (!impl.threadAlive) return;
+    // The drawing marked what it changed: nothing need be compared here.
+    if (!impl.handOver.hand(frame)) return;
     impl.handedAt = Impl::Clock::now();
-    impl.handOver.hand(frame, impl.found, count);
     // One wake-up per shown picture is enough: the changes of later
     // pictures before it is taken go with this one. None is needed while
     // the window thread looks by itself.

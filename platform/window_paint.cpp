@@ -4,45 +4,13 @@
 #include <bit>
 #include <cstring>
 
+#include "platform/colour_fills.h"
+
 namespace platform {
 namespace {
 
 using Word = std::uint64_t;
-constexpr int kWordBytes = static_cast<int>(sizeof(Word));
-static_assert(kPieceWidth % kWordBytes == 0);
-
-Word wordAt(const std::uint8_t* bytes, int index) {
-    Word word = 0;
-    std::memcpy(&word, bytes + index, sizeof word);
-    return word;
-}
-
-// Whether two pieces of a row differ anywhere: written byte by byte so that
-// the compiler can compare whole vectors at a time. A piece drawn on often
-// holds what it held: much of what the game draws again is the same.
-bool pieceDiffers(const std::uint8_t* a, const std::uint8_t* b) {
-    std::uint8_t difference = 0;
-    for (int i = 0; i < kPieceWidth; ++i) difference |= static_cast<std::uint8_t>(a[i] ^ b[i]);
-    return difference != 0;
-}
-
-// Within a word of differing bits, the first and the last byte (in picture
-// order) that they touch.
-int firstByteIn(Word difference) {
-    if constexpr (std::endian::native == std::endian::little) {
-        return std::countr_zero(difference) / 8;
-    } else {
-        return std::countl_zero(difference) / 8;
-    }
-}
-
-int lastByteIn(Word difference) {
-    if constexpr (std::endian::native == std::endian::little) {
-        return kWordBytes - 1 - std::countl_zero(difference) / 8;
-    } else {
-        return kWordBytes - 1 - std::countr_zero(difference) / 8;
-    }
-}
+static_assert(kWordBytes == sizeof(Word));
 
 int area(const PaintRect& rect) {
     return rect.w * rect.h;
@@ -59,8 +27,13 @@ int addSpan(PaintRect* regions, int count, int maxRegions, const PaintRect& span
     const int spanRight = span.x + span.w;
     int best = -1;
     int bestWaste = 0;
+    const bool full = count == maxRegions;
     for (int i = count - 1; i >= 0 && i >= count - kRecentRegionsSearched; --i) {
         const PaintRect& region = regions[i];
+        // A region that ends rows above would add a band of unchanged
+        // pixels at least as wide as itself: not worth the sums while a
+        // region is left.
+        if (!full && region.y + region.h < span.y) continue;
         const int width = std::max(region.x + region.w, spanRight) - std::min(region.x, span.x);
         const int height = span.y + 1 - region.y;
         const int waste = width * height - area(region) - span.w;
@@ -71,7 +44,7 @@ int addSpan(PaintRect* regions, int count, int maxRegions, const PaintRect& span
     }
     const bool cheap =
         best >= 0 && bestWaste <= kPixelsWorthARegion && bestWaste <= area(regions[best]) + span.w;
-    if (cheap || (best >= 0 && count == maxRegions)) {
+    if (cheap || (best >= 0 && full)) {
         regions[best] = unite(regions[best], span);
         return count;
     }
@@ -202,37 +175,31 @@ void paintScaledAs(const Framebuffer& frame, const Pixel (&palette)[kPaletteSize
 
 }  // namespace
 
-int takeChangedRegions(Framebuffer& shown, const Framebuffer& next, PaintRect* regions,
-                       int maxRegions) {
-    shown.generation = next.generation;
-    if (maxRegions < 1) return 0;
-    SpanJoiner spans(regions, maxRegions);
-    for (int y = 0; y < kScreenHeight; ++y) {
-        std::uint8_t* old = shown.pixels[y];
-        const std::uint8_t* now = next.pixels[y];
-        for (int piece = 0; piece < kScreenWidth; piece += kPieceWidth) {
-            if (next.changes[y][piece / kPieceWidth] == 0) continue;
-            if (!pieceDiffers(old + piece, now + piece)) continue;
-            for (int word = piece; word < piece + kPieceWidth; word += kWordBytes) {
-                const Word difference = wordAt(old, word) ^ wordAt(now, word);
-                if (difference != 0) {
-                    spans.add(y, word + firstByteIn(difference), word + lastByteIn(difference));
-                }
-            }
-            // Where the piece does not differ, copying it changes nothing.
-            std::memcpy(old + piece, now + piece, kPieceWidth);
-        }
+int firstDifferingByte(std::uint64_t difference) {
+    if constexpr (std::endian::native == std::endian::little) {
+        return std::countr_zero(difference) / 8;
+    } else {
+        return std::countl_zero(difference) / 8;
     }
-    return spans.finish();
+}
+
+std::uint64_t withByteCleared(std::uint64_t word, int byteIndex) {
+    const int shift = std::endian::native == std::endian::little ? 8 * byteIndex
+                                                                 : 8 * (kWordBytes - 1 - byteIndex);
+    return word & ~(std::uint64_t{0xFF} << shift);
 }
 
 int markedRegions(const Framebuffer& picture, PaintRect* regions, int maxRegions) {
+    return markedRegions(picture.changes, regions, maxRegions);
+}
+
+int markedRegions(const ChangeMarks& marks, PaintRect* regions, int maxRegions) {
     if (maxRegions < 1) return 0;
     SpanJoiner spans(regions, maxRegions);
     for (int y = 0; y < kScreenHeight; ++y) {
         for (int piece = 0; piece < kPiecesInARow; ++piece) {
             // Each run of marked cells in the piece.
-            for (unsigned cells = picture.changes[y][piece]; cells != 0;) {
+            for (unsigned cells = marks[y][piece]; cells != 0;) {
                 const int first = std::countr_zero(cells);
                 const int length = std::countr_one(cells >> first);
                 const int x = piece * kPieceWidth + first * kCellWidth;
@@ -258,73 +225,148 @@ int joinForUpdate(PaintRect* rects, int count) {
     return joined + 1;
 }
 
+namespace {
+
+static_assert(sizeof(ChangeMarks) == kScreenHeight * kPiecesInARow);
+static_assert(sizeof(ChangeMarks) % kWordBytes == 0);
+
+// Calls visit(row, cell) for each marked cell, row by row and left to
+// right. The marks of a screen of stars are mostly zero: they are read a
+// word at a time.
+template <typename Visit>
+void forEachMarkedCell(const ChangeMarks& marks, Visit visit) {
+    const auto* bytes = reinterpret_cast<const unsigned char*>(&marks);
+    for (int at = 0; at < static_cast<int>(sizeof marks); at += kWordBytes) {
+        Word word = 0;
+        std::memcpy(&word, bytes + at, sizeof word);
+        while (word != 0) {
+            const int byte = at + firstDifferingByte(word);
+            const int row = byte / kPiecesInARow;
+            const int piece = byte % kPiecesInARow;
+            for (unsigned cells = bytes[byte]; cells != 0; cells &= cells - 1) {
+                visit(row, piece * 8 + std::countr_zero(cells));
+            }
+            word = withByteCleared(word, byte - at);
+        }
+    }
+}
+
+std::uint64_t cellOf(const Framebuffer& picture, int row, int cell) {
+    std::uint64_t pixels = 0;
+    std::memcpy(&pixels, &picture.pixels[row][cell * kCellWidth], sizeof pixels);
+    return pixels;
+}
+
+void putCell(Framebuffer& picture, int row, int cell, std::uint64_t pixels) {
+    std::memcpy(&picture.pixels[row][cell * kCellWidth], &pixels, sizeof pixels);
+}
+
+bool cellMarked(const ChangeMarks& marks, int row, int cell) {
+    return (marks[row][cell / 8] & (1u << (cell % 8))) != 0;
+}
+
+void markCell(ChangeMarks& marks, int row, int cell) {
+    marks[row][cell / 8] = static_cast<std::uint8_t>(marks[row][cell / 8] | (1u << (cell % 8)));
+}
+
+}  // namespace
+
 PictureHandOver::PictureHandOver() {
     // Never cleared: the window thread compares a whole picture whole.
     whole_.markAllChanged();
 }
 
-void PictureHandOver::hand(const Framebuffer& picture, const PaintRect* parts, int count) {
+bool PictureHandOver::hand(const Framebuffer& picture) {
     if (wholeWaiting_) {
-        for (int i = 0; i < count; ++i) {
-            const PaintRect& part = parts[i];
-            for (int y = part.y; y < part.y + part.h; ++y) {
-                std::memcpy(&whole_.pixels[y][part.x], &picture.pixels[y][part.x],
-                            static_cast<std::size_t>(part.w));
-            }
-        }
-        return;
+        bool any = false;
+        forEachMarkedCell(picture.changes, [&](int row, int cell) {
+            putCell(whole_, row, cell, cellOf(picture, row, cell));
+            any = true;
+        });
+        return any;
     }
-    if (addToTransit(picture, parts, count)) return;
+    const int before = cellCount_;
+    if (addToTransit(picture)) return cellCount_ != before;
     std::memcpy(whole_.pixels, picture.pixels, sizeof whole_.pixels);
-    partCount_ = 0;
-    pixelCount_ = 0;
+    cellCount_ = 0;
     wholeWaiting_ = true;
+    return true;
 }
 
 void PictureHandOver::handBlack() {
     std::memset(whole_.pixels, 0, sizeof whole_.pixels);
-    partCount_ = 0;
-    pixelCount_ = 0;
+    cellCount_ = 0;
     wholeWaiting_ = true;
 }
 
-bool PictureHandOver::addToTransit(const Framebuffer& picture, const PaintRect* parts, int count) {
-    if (count > kMaxChangedRegions - partCount_) return false;
-    long long pixels = 0;
-    for (int i = 0; i < count; ++i) pixels += area(parts[i]);
-    if (pixels > kPixelsInTransit - pixelCount_) return false;
-    for (int i = 0; i < count; ++i) {
-        const PaintRect& part = parts[i];
-        for (int y = part.y; y < part.y + part.h; ++y) {
-            std::memcpy(pixels_ + pixelCount_, &picture.pixels[y][part.x],
-                        static_cast<std::size_t>(part.w));
-            pixelCount_ += part.w;
+bool PictureHandOver::addToTransit(const Framebuffer& picture) {
+    bool room = true;
+    forEachMarkedCell(picture.changes, [&](int row, int cell) {
+        if (cellCount_ == kCellsInTransit) {
+            room = false;
+            return;
         }
-        parts_[partCount_++] = part;
-    }
-    return true;
+        cellAt_[cellCount_] = static_cast<std::uint16_t>(row * kCellsInARow + cell);
+        cellPixels_[cellCount_] = cellOf(picture, row, cell);
+        ++cellCount_;
+    });
+    return room;
 }
 
-int PictureHandOver::takeInto(Framebuffer& shown, PaintRect* parts) {
+int PictureHandOver::takeInto(Framebuffer& shown, PaintRect* parts, ColourFills* fills) {
+    if (fills != nullptr) fills->clear();
+    taken_ = ChangeMarks{};
     if (wholeWaiting_) {
         wholeWaiting_ = false;
-        return takeChangedRegions(shown, whole_, parts, kMaxChangedRegions);
-    }
-    // In the order handed over, so the latest wins where parts overlap.
-    int offset = 0;
-    for (int i = 0; i < partCount_; ++i) {
-        const PaintRect& part = parts_[i];
-        for (int y = part.y; y < part.y + part.h; ++y) {
-            std::memcpy(&shown.pixels[y][part.x], pixels_ + offset,
-                        static_cast<std::size_t>(part.w));
-            offset += part.w;
+        if (fills != nullptr) fills->giveUp();
+        for (int row = 0; row < kScreenHeight; ++row) {
+            for (int cell = 0; cell < kCellsInARow; ++cell) {
+                const std::uint64_t now = cellOf(whole_, row, cell);
+                if (now == cellOf(shown, row, cell)) continue;
+                putCell(shown, row, cell, now);
+                markCell(taken_, row, cell);
+            }
         }
-        parts[i] = part;
+    } else {
+        // The rows of a screen of stars are spread over the whole picture
+        // and have mostly left the cache since the last picture: asking for
+        // all of them first lets the memory fetch many at once, instead of
+        // one at a time as each is compared.
+        for (int i = 0; i < cellCount_; ++i) {
+            const int row = cellAt_[i] / kCellsInARow;
+            const int cell = cellAt_[i] % kCellsInARow;
+            __builtin_prefetch(&shown.pixels[row][cell * kCellWidth], 1);
+        }
+        // In the order handed over, so the latest wins where a run came
+        // more than once; what each run showed before is kept from its
+        // first coming, so that a run of several pictures is compared once,
+        // with its last.
+        int firstCount = 0;
+        for (int i = 0; i < cellCount_; ++i) {
+            const int row = cellAt_[i] / kCellsInARow;
+            const int cell = cellAt_[i] % kCellsInARow;
+            if (!cellMarked(taken_, row, cell)) {
+                markCell(taken_, row, cell);
+                firstAt_[firstCount] = cellAt_[i];
+                firstWas_[firstCount] = cellOf(shown, row, cell);
+                ++firstCount;
+            }
+            putCell(shown, row, cell, cellPixels_[i]);
+        }
+        if (fills != nullptr) {
+            for (int i = 0; i < firstCount; ++i) {
+                const int row = firstAt_[i] / kCellsInARow;
+                const int cell = firstAt_[i] % kCellsInARow;
+                fills->addCell(cell * kCellWidth, row, firstWas_[i], cellOf(shown, row, cell));
+            }
+        }
+        cellCount_ = 0;
     }
-    const int taken = partCount_;
-    partCount_ = 0;
-    pixelCount_ = 0;
-    return taken;
+    if (fills != nullptr) {
+        fills->group();
+        if (fills->usable()) return 0;
+    }
+    return markedRegions(taken_, parts, kMaxChangedRegions);
 }
 
 void PictureCadence::took(Clock::time_point handedAt) {

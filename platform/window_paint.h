@@ -13,6 +13,8 @@
 
 namespace platform {
 
+class ColourFills;
+
 struct PaintRect {
     int x = 0;
     int y = 0;
@@ -40,15 +42,18 @@ inline constexpr int kPixelsWorthARegion = 512;
 // How many of the latest regions a span may join.
 inline constexpr int kRecentRegionsSearched = 16;
 
-// Brings `shown` up to `next` and lists, in picture coordinates, rectangles
-// that hold every changed pixel. Only the pieces marked changed in `next`
-// can differ. Returns how many were written to `regions` (at most
-// `maxRegions`); 0 when nothing changed.
-int takeChangedRegions(Framebuffer& shown, const Framebuffer& next, PaintRect* regions,
-                       int maxRegions);
+// Pictures are compared a word of this many pixels at a time.
+inline constexpr int kWordBytes = 8;
+// Of two words of pixels that differ (their exclusive or), the index of the
+// first pixel, in picture order, where they do.
+int firstDifferingByte(std::uint64_t difference);
+// The word with the byte at that index, in picture order, cleared.
+std::uint64_t withByteCleared(std::uint64_t word, int byteIndex);
 
-// Rectangles, in the same way, that hold every pixel marked changed in
-// `picture`, found from the marks alone: no pixel is read.
+// Rectangles that hold every pixel marked changed in `picture`, found from
+// the marks alone (no pixel is read): changes in a row close together are
+// one span, and spans join into regions while that paints few unchanged
+// pixels.
 int markedRegions(const Framebuffer& picture, PaintRect* regions, int maxRegions);
 
 // The smallest rectangle holding both (an empty one holds nothing).
@@ -65,42 +70,57 @@ inline constexpr int kPixelsWorthAnUpdate = 4096;
 // the front of `rects`; returns how many.
 int joinForUpdate(PaintRect* rects, int count);
 
-// Room for the changed parts of pictures on their way to the window thread.
-inline constexpr int kPixelsInTransit = 64 * 1024;
+// Room for the changed parts of pictures on their way to the window
+// thread: this many runs of kCellWidth pixels, as the marks hold them. A
+// board drawn again as its cursor steps fits.
+inline constexpr int kCellsInTransit = 16 * 1024;
+
+// Rectangles that hold every pixel marked changed in `marks`.
+int markedRegions(const ChangeMarks& marks, PaintRect* regions, int maxRegions);
 
 // How pictures go from the game's thread to the window's, under whatever
-// lock the two share. A picture goes as the parts that changed, their
-// pixels packed one after another, so that the window thread reads a few
-// kilobytes in a row from memory the other thread wrote instead of picking
-// the changes out of a whole picture. Changes too large for that (a new
-// screen) go as the whole picture, which the window compares with what it
-// shows.
+// lock the two share. A picture goes as the runs of pixels its marks say
+// changed, packed one after another: a screen of moving stars is some
+// thousand runs, copied a word at a time, and the window thread reads
+// them from a few kilobytes in a row instead of picking them out of a
+// whole picture. Changes too large for that (a new screen) go as the whole
+// picture, which the window compares with what it shows.
 class PictureHandOver {
   public:
     PictureHandOver();
 
-    // The game's side: these parts of `picture` (from markedRegions) hold
-    // all that changed since the picture handed over before.
-    void hand(const Framebuffer& picture, const PaintRect* parts, int count);
+    // The game's side: every pixel of `picture` that changed since the
+    // picture handed over before is marked in it. Returns whether any was.
+    bool hand(const Framebuffer& picture);
     // A black picture, whole.
     void handBlack();
     // A picture was handed over and not taken yet.
-    bool waiting() const { return wholeWaiting_ || partCount_ > 0; }
+    bool waiting() const { return wholeWaiting_ || cellCount_ > 0; }
 
     // The window's side: brings `shown` up to the latest picture handed
     // over and lists in `parts` (room for kMaxChangedRegions) rectangles
     // that hold every pixel that changed in it. Returns how many.
-    int takeInto(Framebuffer& shown, PaintRect* parts);
+    //
+    // When `fills` is given, it gets the changed pixels as runs of one
+    // colour, unless a whole picture came; while it holds them all, no
+    // parts are listed and 0 is returned.
+    int takeInto(Framebuffer& shown, PaintRect* parts, ColourFills* fills = nullptr);
 
   private:
-    bool addToTransit(const Framebuffer& picture, const PaintRect* parts, int count);
+    bool addToTransit(const Framebuffer& picture);
 
-    PaintRect parts_[kMaxChangedRegions];
-    int partCount_ = 0;
-    std::uint8_t pixels_[kPixelsInTransit];
-    int pixelCount_ = 0;
+    // Each run as its row times kCellsInARow plus its cell in the row, and
+    // its pixels.
+    std::uint16_t cellAt_[kCellsInTransit];
+    std::uint64_t cellPixels_[kCellsInTransit];
+    int cellCount_ = 0;
     bool wholeWaiting_ = false;
     Framebuffer whole_;
+    // The window's side alone: the runs that changed in what it took, and
+    // each one's place and pixels before.
+    ChangeMarks taken_{};
+    std::uint16_t firstAt_[kCellsInTransit];
+    std::uint64_t firstWas_[kCellsInTransit];
 };
 
 // Pictures handed over at least this often come at a steady pace (the

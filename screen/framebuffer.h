@@ -16,6 +16,7 @@ inline constexpr int kPaletteSize = 16;
 inline constexpr int kCellWidth = 8;
 inline constexpr int kPieceWidth = 8 * kCellWidth;
 inline constexpr int kPiecesInARow = kScreenWidth / kPieceWidth;
+inline constexpr int kCellsInARow = kScreenWidth / kCellWidth;
 static_assert(kScreenWidth % kPieceWidth == 0);
 
 using RowMarks = std::array<std::uint8_t, kPiecesInARow>;

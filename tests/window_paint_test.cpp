@@ -46,108 +46,6 @@ struct Point {
     int y;
 };
 
-struct ChangeCase {
-    const char* name;
-    std::vector<PaintRect> changes;  // every pixel inside is changed
-    int maxRegions;
-    std::vector<PaintRect> expected;
-};
-
-class ChangedRegions : public ::testing::TestWithParam<ChangeCase> {};
-
-TEST_P(ChangedRegions, FindsThePartsAndBringsTheShownPictureUpToDate) {
-    const ChangeCase& c = GetParam();
-    auto shown = std::make_unique<Framebuffer>();
-    fillPattern(*shown);
-    auto next = std::make_unique<Framebuffer>(*shown);
-    for (const PaintRect& change : c.changes) {
-        for (int y = change.y; y < change.y + change.h; ++y) {
-            for (int x = change.x; x < change.x + change.w; ++x) next->pixels[y][x] ^= 0x0F;
-        }
-    }
-    next->generation = 7;
-
-    PaintRect regions[platform::kMaxChangedRegions];
-    const int count = platform::takeChangedRegions(*shown, *next, regions, c.maxRegions);
-
-    EXPECT_EQ(std::vector<PaintRect>(regions, regions + count), c.expected);
-    EXPECT_EQ(std::memcmp(shown->pixels, next->pixels, sizeof shown->pixels), 0);
-    EXPECT_EQ(shown->generation, 7u);
-}
-
-INSTANTIATE_TEST_SUITE_P(
-    Pictures, ChangedRegions,
-    ::testing::Values(ChangeCase{"NothingChanged", {}, 16, {}},
-                      ChangeCase{"OnePixel", {{100, 200, 1, 1}}, 16, {{100, 200, 1, 1}}},
-                      ChangeCase{"TheLastPixel", {{639, 479, 1, 1}}, 16, {{639, 479, 1, 1}}},
-                      ChangeCase{"CloseInARowAreOneSpan",
-                                 {{100, 5, 1, 1}, {140, 5, 1, 1}},
-                                 16,
-                                 {{100, 5, 41, 1}}},
-                      ChangeCase{"FarApartInARowAreTwo",
-                                 {{0, 0, 1, 1}, {639, 0, 1, 1}},
-                                 16,
-                                 {{0, 0, 1, 1}, {639, 0, 1, 1}}},
-                      // A cursor step: the cell it leaves and the one it enters.
-                      ChangeCase{"AdjacentCellsAreOneRegion",
-                                 {{50, 10, 11, 10}, {50, 20, 11, 10}},
-                                 16,
-                                 {{50, 10, 11, 20}}},
-                      // Two specks do not become a box mostly of unchanged pixels.
-                      ChangeCase{"ScatteredSpecksStayApart",
-                                 {{50, 10, 1, 1}, {60, 19, 1, 1}},
-                                 16,
-                                 {{50, 10, 1, 1}, {60, 19, 1, 1}}},
-                      ChangeCase{"DistantBlocksAreTwo",
-                                 {{50, 10, 20, 20}, {60, 300, 20, 20}},
-                                 16,
-                                 {{50, 10, 20, 20}, {60, 300, 20, 20}}},
-                      // With no region left, a change goes where it wastes least.
-                      ChangeCase{"NoRegionLeft",
-                                 {{5, 0, 1, 1}, {600, 100, 1, 1}, {10, 200, 1, 1}},
-                                 2,
-                                 {{5, 0, 6, 201}, {600, 100, 1, 1}}}),
-    CaseName{});
-
-TEST(ChangedRegionsOfAWholeScreen, AreOneRegion) {
-    auto shown = std::make_unique<Framebuffer>();
-    auto next = std::make_unique<Framebuffer>();
-    fillPattern(*next);
-    PaintRect regions[platform::kMaxChangedRegions];
-    ASSERT_EQ(platform::takeChangedRegions(*shown, *next, regions, platform::kMaxChangedRegions),
-              1);
-    EXPECT_EQ(regions[0], (PaintRect{0, 0, kScreenWidth, kScreenHeight}));
-}
-
-// Hundreds of specks, as a screen of moving stars makes: the regions stay
-// close to the pixels that changed instead of boxing the screen in.
-TEST(ChangedRegionsOfScatteredSpecks, CoverLittleMoreThanTheSpecks) {
-    auto shown = std::make_unique<Framebuffer>();
-    auto next = std::make_unique<Framebuffer>();
-    std::uint32_t random = 1;
-    const auto below = [&random](int n) {
-        random = random * 22695477u + 1u;
-        return static_cast<int>((random >> 16) % static_cast<std::uint32_t>(n));
-    };
-    long long changedPixels = 0;
-    for (int speck = 0; speck < 400; ++speck) {
-        const int x = below(kScreenWidth - 10);
-        const int y = below(kScreenHeight);
-        for (int i = 0; i < 10; ++i) {
-            changedPixels += next->pixels[y][x + i] == 0 ? 1 : 0;
-            next->pixels[y][x + i] = 9;
-        }
-    }
-    PaintRect regions[platform::kMaxChangedRegions];
-    const int count =
-        platform::takeChangedRegions(*shown, *next, regions, platform::kMaxChangedRegions);
-    long long paintedPixels = 0;
-    for (int i = 0; i < count; ++i)
-        paintedPixels += static_cast<long long>(regions[i].w) * regions[i].h;
-    EXPECT_LE(paintedPixels, 3 * changedPixels);
-    EXPECT_EQ(std::memcmp(shown->pixels, next->pixels, sizeof shown->pixels), 0);
-}
-
 // The key property: painting only the changed parts onto the old picture
 // leaves the same pixels as painting the new picture whole, at any scale.
 struct ScaleCase {
@@ -233,9 +131,11 @@ TEST_P(ScaledPaint, PaintingTheChangesEqualsPaintingEverything) {
     const PaintRect picture = platform::pictureRectIn(c.outputWidth, c.outputHeight);
     Output painted = blankOutput(c);
     paintWhole(*shown, painted, picture);
+    // The whole picture goes over, and the window finds what differs.
+    auto handOver = std::make_unique<platform::PictureHandOver>();
+    handOver->hand(*next);
     PaintRect regions[platform::kMaxChangedRegions];
-    const int count =
-        platform::takeChangedRegions(*shown, *next, regions, platform::kMaxChangedRegions);
+    const int count = handOver->takeInto(*shown, regions);
     ASSERT_GT(count, 1);
     for (int i = 0; i < count; ++i) {
         const PaintRect output = platform::outputRectFor(picture, regions[i]);
@@ -448,7 +348,20 @@ struct MarkedCase {
     const char* name;
     std::vector<MarkedRun> runs;
     std::vector<PaintRect> expected;
+    int maxRegions = platform::kMaxChangedRegions;
 };
+
+// A block of rows, each marked from firstX to lastX.
+std::vector<MarkedRun> block(int top, int bottom, int firstX, int lastX) {
+    std::vector<MarkedRun> runs;
+    for (int y = top; y <= bottom; ++y) runs.push_back(MarkedRun{y, firstX, lastX});
+    return runs;
+}
+
+std::vector<MarkedRun> operator+(std::vector<MarkedRun> a, const std::vector<MarkedRun>& b) {
+    a.insert(a.end(), b.begin(), b.end());
+    return a;
+}
 
 class MarkedRegions : public ::testing::TestWithParam<MarkedCase> {};
 
@@ -463,7 +376,7 @@ TEST_P(MarkedRegions, HoldEveryMarkedPixelAndReadNoPixel) {
     picture->pixels[200][200] = 9;
 
     PaintRect regions[platform::kMaxChangedRegions];
-    const int count = platform::markedRegions(*picture, regions, platform::kMaxChangedRegions);
+    const int count = platform::markedRegions(*picture, regions, c.maxRegions);
     EXPECT_EQ(std::vector<PaintRect>(regions, regions + count), c.expected);
 }
 
@@ -482,16 +395,65 @@ INSTANTIATE_TEST_SUITE_P(
         // Runs in one piece, with unmarked cells between, join up.
         MarkedCase{"TwoRunsInOnePiece", {{3, 10, 12}, {3, 30, 31}}, {{8, 3, 24, 1}}},
         MarkedCase{"ABlockOfRows", {{10, 50, 60}, {11, 50, 60}, {12, 50, 60}}, {{48, 10, 16, 3}}},
-        MarkedCase{"AWholeRow", {{9, 0, 639}}, {{0, 9, 640, 1}}}),
+        MarkedCase{"AWholeRow", {{9, 0, 639}}, {{0, 9, 640, 1}}},
+        // A cursor step: the cell it leaves and the one it enters.
+        MarkedCase{"AdjacentBlocksAreOneRegion",
+                   block(10, 19, 50, 60) + block(20, 29, 50, 60),
+                   {{48, 10, 16, 20}}},
+        // Two specks do not become a box mostly of unmarked pixels.
+        MarkedCase{"ScatteredSpecksStayApart",
+                   {{10, 50, 50}, {19, 60, 60}},
+                   {{48, 10, 8, 1}, {56, 19, 8, 1}}},
+        MarkedCase{"DistantBlocksAreTwo",
+                   block(10, 29, 50, 69) + block(300, 319, 60, 79),
+                   {{48, 10, 24, 20}, {56, 300, 24, 20}}},
+        // With no region left, a change goes where it wastes least.
+        MarkedCase{"NoRegionLeft",
+                   {{0, 5, 5}, {100, 600, 600}, {200, 10, 10}},
+                   {{0, 0, 16, 201}, {600, 100, 8, 1}},
+                   2}),
     CaseName{});
+
+TEST(MarkedRegionsOfAWholeScreen, AreOneRegion) {
+    auto picture = std::make_unique<Framebuffer>();
+    picture->markAllChanged();
+    PaintRect regions[platform::kMaxChangedRegions];
+    ASSERT_EQ(platform::markedRegions(*picture, regions, platform::kMaxChangedRegions), 1);
+    EXPECT_EQ(regions[0], (PaintRect{0, 0, kScreenWidth, kScreenHeight}));
+}
+
+// Hundreds of specks, as a screen of moving stars makes: the regions stay
+// close to the marks instead of boxing the screen in.
+TEST(MarkedRegionsOfScatteredSpecks, CoverLittleMoreThanTheMarks) {
+    auto picture = std::make_unique<Framebuffer>();
+    picture->keepsChangeMarks = true;
+    picture->clearChangeMarks();
+    std::uint32_t random = 1;
+    const auto below = [&random](int n) {
+        random = random * 22695477u + 1u;
+        return static_cast<int>((random >> 16) % static_cast<std::uint32_t>(n));
+    };
+    for (int speck = 0; speck < 400; ++speck) {
+        const int x = below(kScreenWidth - 10);
+        picture->markChanged(x, x + 9, below(kScreenHeight));
+    }
+    long long markedPixels = 0;
+    for (int y = 0; y < kScreenHeight; ++y) {
+        for (int x = 0; x < kScreenWidth; ++x) markedPixels += picture->markedChanged(x, y) ? 1 : 0;
+    }
+    PaintRect regions[platform::kMaxChangedRegions];
+    const int count = platform::markedRegions(*picture, regions, platform::kMaxChangedRegions);
+    long long paintedPixels = 0;
+    for (int i = 0; i < count; ++i)
+        paintedPixels += static_cast<long long>(regions[i].w) * regions[i].h;
+    EXPECT_LE(paintedPixels, 3 * markedPixels);
+}
 
 // A present as the window does it: the parts the drawing marked are handed
 // over, and the marks start again.
 void present(platform::PictureHandOver& handOver) {
     Framebuffer& frame = screenBuffer();
-    PaintRect parts[platform::kMaxChangedRegions];
-    handOver.hand(frame, parts,
-                  platform::markedRegions(frame, parts, platform::kMaxChangedRegions));
+    handOver.hand(frame);
     frame.clearChangeMarks();
 }
 

@@ -4,12 +4,11 @@ shows what the keys would have shown."""
 
 import os
 import shutil
-import subprocess
 import time
 import unittest
 
 from station import FLEET, Station, ship_cells, workdir
-from xtest import XPointer
+from xtest import XPointer, start_xvfb
 
 DISPLAY_WIDTH, DISPLAY_HEIGHT = 1024, 768
 PICTURE_WIDTH, PICTURE_HEIGHT = 640, 480
@@ -36,16 +35,8 @@ def cell_point(board_x, cell):
 class MouseAlone(unittest.TestCase):
     def setUp(self):
         self.display = ":%d" % (150 + os.getpid() % 100)
-        self.xvfb = subprocess.Popen(
-            ["Xvfb", self.display, "-screen", "0", "%dx%dx24" % (DISPLAY_WIDTH, DISPLAY_HEIGHT),
-             "-nolisten", "tcp"], stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        self.xvfb = start_xvfb(self.display, DISPLAY_WIDTH, DISPLAY_HEIGHT)
         self.addCleanup(self.stop_xvfb)
-        socket_path = "/tmp/.X11-unix/X" + self.display[1:]
-        deadline = time.monotonic() + 10
-        while not os.path.exists(socket_path):
-            if time.monotonic() > deadline:
-                self.fail("Xvfb did not start")
-            time.sleep(0.05)
 
     def stop_xvfb(self):
         self.xvfb.terminate()
