@@ -1,6 +1,7 @@
 #include "bench/paint_watch.h"
 
 #include <SDL.h>
+#include <X11/Xlib.h>
 #include <dlfcn.h>
 
 #include <atomic>
@@ -13,13 +14,16 @@ namespace {
 
 paintwatch::Paint paints[kPaintsKept];
 std::atomic<std::size_t> done{0};
-Paint current;  // written and read on the window thread only
+// Written and read by whichever thread paints: every paint, on the window
+// thread or the game thread's fills, is made under the window's lock.
+Paint current;
+bool filling = false;  // the fills of one picture are on their way
 char renderer[64] = "";
 std::mutex doneMutex;
 std::condition_variable doneChanged;
 
 template <typename Function>
-Function realSdl(const char* name) {
+Function realLibrary(const char* name) {
     return reinterpret_cast<Function>(dlsym(RTLD_NEXT, name));
 }
 
@@ -66,7 +70,7 @@ extern "C" {
 
 int SDLCALL SDL_LockTexture(SDL_Texture* texture, const SDL_Rect* rect, void** pixels, int* pitch) {
     using Lock = int(SDLCALL*)(SDL_Texture*, const SDL_Rect*, void**, int*);
-    static const Lock real = paintwatch::realSdl<Lock>("SDL_LockTexture");
+    static const Lock real = paintwatch::realLibrary<Lock>("SDL_LockTexture");
     paintwatch::current = {};
     paintwatch::current.startNs = paintwatch::monotonicNs();
     const int result = real(texture, rect, pixels, pitch);
@@ -76,7 +80,7 @@ int SDLCALL SDL_LockTexture(SDL_Texture* texture, const SDL_Rect* rect, void** p
 
 void SDLCALL SDL_UnlockTexture(SDL_Texture* texture) {
     using Unlock = void(SDLCALL*)(SDL_Texture*);
-    static const Unlock real = paintwatch::realSdl<Unlock>("SDL_UnlockTexture");
+    static const Unlock real = paintwatch::realLibrary<Unlock>("SDL_UnlockTexture");
     paintwatch::current.unlockingNs = paintwatch::monotonicNs();
     real(texture);
     paintwatch::current.uploadedNs = paintwatch::monotonicNs();
@@ -84,7 +88,7 @@ void SDLCALL SDL_UnlockTexture(SDL_Texture* texture) {
 
 SDL_Renderer* SDLCALL SDL_CreateRenderer(SDL_Window* window, int index, Uint32 flags) {
     using Create = SDL_Renderer*(SDLCALL*)(SDL_Window*, int, Uint32);
-    static const Create real = paintwatch::realSdl<Create>("SDL_CreateRenderer");
+    static const Create real = paintwatch::realLibrary<Create>("SDL_CreateRenderer");
     SDL_Renderer* made = real(window, index, flags);
     SDL_RendererInfo info;
     if (made != nullptr && SDL_GetRendererInfo(made, &info) == 0 && info.name != nullptr) {
@@ -95,7 +99,7 @@ SDL_Renderer* SDLCALL SDL_CreateRenderer(SDL_Window* window, int index, Uint32 f
 
 void SDLCALL SDL_RenderPresent(SDL_Renderer* renderer) {
     using Present = void(SDLCALL*)(SDL_Renderer*);
-    static const Present real = paintwatch::realSdl<Present>("SDL_RenderPresent");
+    static const Present real = paintwatch::realLibrary<Present>("SDL_RenderPresent");
     paintwatch::current.presentingNs = paintwatch::monotonicNs();
     real(renderer);
     paintwatch::finishPaint();
@@ -104,7 +108,7 @@ void SDLCALL SDL_RenderPresent(SDL_Renderer* renderer) {
 // Painting the window's own pixels: the same stages, without a renderer.
 int SDLCALL SDL_LockSurface(SDL_Surface* surface) {
     using Lock = int(SDLCALL*)(SDL_Surface*);
-    static const Lock real = paintwatch::realSdl<Lock>("SDL_LockSurface");
+    static const Lock real = paintwatch::realLibrary<Lock>("SDL_LockSurface");
     paintwatch::current = {};
     paintwatch::current.startNs = paintwatch::monotonicNs();
     const int result = real(surface);
@@ -114,7 +118,7 @@ int SDLCALL SDL_LockSurface(SDL_Surface* surface) {
 
 void SDLCALL SDL_UnlockSurface(SDL_Surface* surface) {
     using Unlock = void(SDLCALL*)(SDL_Surface*);
-    static const Unlock real = paintwatch::realSdl<Unlock>("SDL_UnlockSurface");
+    static const Unlock real = paintwatch::realLibrary<Unlock>("SDL_UnlockSurface");
     paintwatch::current.unlockingNs = paintwatch::monotonicNs();
     real(surface);
     paintwatch::current.uploadedNs = paintwatch::monotonicNs();
@@ -122,10 +126,40 @@ void SDLCALL SDL_UnlockSurface(SDL_Surface* surface) {
 
 int SDLCALL SDL_UpdateWindowSurfaceRects(SDL_Window* window, const SDL_Rect* rects, int count) {
     using Update = int(SDLCALL*)(SDL_Window*, const SDL_Rect*, int);
-    static const Update real = paintwatch::realSdl<Update>("SDL_UpdateWindowSurfaceRects");
+    static const Update real = paintwatch::realLibrary<Update>("SDL_UpdateWindowSurfaceRects");
     SDL_strlcpy(paintwatch::renderer, "window surface", sizeof paintwatch::renderer);
     paintwatch::current.presentingNs = paintwatch::monotonicNs();
     const int result = real(window, rects, count);
+    paintwatch::finishPaint();
+    return result;
+}
+
+// The game thread's fills, sent straight to the X server: from the first
+// colour set to the flush that sends them. SDL reaches Xlib through
+// pointers of its own, so only the window backend's calls come here.
+int XSetForeground(Display* display, GC gc, unsigned long pixel) {
+    using Set = int (*)(Display*, GC, unsigned long);
+    static const Set real = paintwatch::realLibrary<Set>("XSetForeground");
+    if (!paintwatch::filling) {
+        paintwatch::current = {};
+        paintwatch::current.startNs = paintwatch::monotonicNs();
+        paintwatch::filling = true;
+    }
+    return real(display, gc, pixel);
+}
+
+int XFlush(Display* display) {
+    using Flush = int (*)(Display*);
+    static const Flush real = paintwatch::realLibrary<Flush>("XFlush");
+    if (!paintwatch::filling) return real(display);
+    SDL_strlcpy(paintwatch::renderer, "fills", sizeof paintwatch::renderer);
+    const std::int64_t sendingNs = paintwatch::monotonicNs();
+    paintwatch::current.lockedNs = sendingNs;
+    paintwatch::current.unlockingNs = sendingNs;
+    paintwatch::current.uploadedNs = sendingNs;
+    paintwatch::current.presentingNs = sendingNs;
+    const int result = real(display);
+    paintwatch::filling = false;
     paintwatch::finishPaint();
     return result;
 }

@@ -1,9 +1,12 @@
 // The SDL window, keyboard and speaker. One thread owns everything SDL
 // touches, so the window keeps answering the desktop (exposes, the close
 // button, key presses) while the game thread sits in any of its waits. The
-// game thread only hands pictures over under a mutex, wakes the window
-// thread with a registered SDL event unless it is looking by itself, asks
-// for tones, and reads key bytes from a pipe.
+// game thread hands pictures over under a mutex, wakes the window thread
+// with a registered SDL event unless it is looking by itself, asks for
+// tones, and reads key bytes from a pipe. On an X display, while the
+// window shows the picture at a whole multiple, the game thread instead
+// sends a picture's changes to the X server itself as filled rectangles,
+// so that the moving stars wake nobody but the game thread.
 
 #include "platform/sdl_window.h"
 
@@ -196,13 +199,18 @@ struct SdlWindow::Impl {
     std::uint16_t surfacePalette16[kPaletteSize] = {};
     // The same colours as the display's pixel values, for fills.
     std::uint32_t surfacePixelValues[kPaletteSize] = {};
-    // Small changes go to an X server as filled rectangles, found as the
-    // picture is taken. The window's pixels are then left as they were, and
-    // painted whole before they are sent again.
+    // While the window shows the picture at a whole multiple on an X
+    // display, the game thread sends each picture's changes itself as
+    // filled rectangles, on SDL's own connection (which SDL opens for use
+    // from any thread), and nobody wakes the window thread. The window's
+    // pixels are then left as they were, and painted whole before they
+    // are sent again. Both threads paint only under `mutex`, so that the
+    // display gets the pictures in their order.
     X11Fills x11Fills;
     ColourFills colourFills;
-    bool changesAsFills = false;  // the picture taken last is to go as fills
-    bool surfaceBehind = false;
+    PaintRect fillPicture;          // where fills go; empty: none may be sent
+    bool surfaceBehind = false;     // the window's pixels miss what went as fills
+    bool everythingWanted = false;  // a change too large for fills is to be painted
     // Parts of `shown` not yet painted, from takePicture().
     PaintRect changed[kMaxChangedRegions];
     int changedCount = 0;
@@ -212,6 +220,7 @@ struct SdlWindow::Impl {
     Clock::time_point nextPresentSlot{};
     PictureCadence cadence;
     bool closeSent = false;
+    // What the window shows, under `mutex`.
     Framebuffer shown;
     // Set by the game's thread: the status line asks for Enter alone.
     std::atomic<bool> enterAsked{false};
@@ -241,6 +250,25 @@ struct SdlWindow::Impl {
         if (!post(WindowCommand::Stop)) stopRequested = true;
         lock.unlock();
         thread.join();
+    }
+
+    // Caller holds `mutex`. Sends the picture's changes as fills when the
+    // window takes them; a change too large for fills is left to the
+    // window thread to paint whole. Returns whether the picture was dealt
+    // with here.
+    bool fillChanges(const Framebuffer& frame) {
+        // What the window thread has not taken yet goes to the display
+        // first, and this picture after it.
+        if (fillPicture.empty() || handOver.waiting() || everythingWanted) return false;
+        if (!takeMarkedInto(frame, shown, colourFills)) return true;
+        if (colourFills.usable()) {
+            x11Fills.fill(colourFills, surfacePixelValues, fillPicture);
+            surfaceBehind = true;
+            return true;
+        }
+        everythingWanted = true;
+        if (!wakePosted) wakePosted = post(WindowCommand::NewPicture);
+        return true;
     }
 
     // --- window thread ---
@@ -454,11 +482,17 @@ struct SdlWindow::Impl {
             {
                 std::lock_guard lock(mutex);
                 newPicture = handOver.waiting();
+                if (everythingWanted) {
+                    repaint = true;
+                    wakePosted = false;
+                    everythingWanted = false;
+                }
             }
             Uint32 waitMs = kIdleWaitMs;
             const Clock::time_point now = Clock::now();
             if (newPicture || repaint) {
                 if (now >= nextPresentSlot) {
+                    std::lock_guard lock(mutex);
                     if (newPicture) takePicture();
                     paint(repaint ? PaintWhat::Everything : PaintWhat::Changes);
                     repaint = false;
@@ -484,7 +518,15 @@ struct SdlWindow::Impl {
             if (SDL_WaitEventTimeout(&event, static_cast<int>(waitMs)) == 0) continue;
             handle(event, running, repaint);
             while (running && SDL_PollEvent(&event) == 1) handle(event, running, repaint);
+            if (repaint) holdFills();
         }
+    }
+
+    // The window may have changed its size: no fills go to it until it is
+    // painted again.
+    void holdFills() {
+        std::lock_guard lock(mutex);
+        fillPicture = PaintRect{};
     }
 
     // Rounded up, so that the wait does not end just short of the moment.
@@ -500,18 +542,15 @@ struct SdlWindow::Impl {
         looksSoon = false;
     }
 
+    // Caller holds `mutex`.
     void takePicture() {
-        std::lock_guard lock(mutex);
-        // Fills are found only for a window that shows them as they are.
-        const bool fillsWanted = paintPath == PaintPath::WindowSurface && x11Fills.isOpen() &&
-                                 shownAtWholeMultiple(pictureRectIn(paintedWidth, paintedHeight));
-        changedCount = handOver.takeInto(shown, changed, fillsWanted ? &colourFills : nullptr);
-        changesAsFills = fillsWanted && colourFills.usable();
+        changedCount = handOver.takeInto(shown, changed);
         wakePosted = false;
         cadence.took(handedAt);
         looksSoon = cadence.nextLook().has_value();
     }
 
+    // Caller holds `mutex`.
     void paint(PaintWhat what) {
         if (paintPath == PaintPath::WindowSurface) {
             paintSurface(what);
@@ -519,7 +558,6 @@ struct SdlWindow::Impl {
             paintThroughRenderer(what);
         }
         changedCount = 0;
-        changesAsFills = false;
     }
 
     void paintSurface(PaintWhat what) {
@@ -542,14 +580,8 @@ struct SdlWindow::Impl {
             what = PaintWhat::Everything;
         }
         const PaintRect picture = pictureRectIn(surface->w, surface->h);
-        if (what == PaintWhat::Changes && changesAsFills) {
-            if (shownAtWholeMultiple(picture)) {
-                x11Fills.fill(colourFills, surfacePixelValues, picture);
-                surfaceBehind = true;
-                return;
-            }
-            what = PaintWhat::Everything;  // no parts were listed
-        }
+        // From here on the game thread fills in what changes.
+        fillPicture = x11Fills.isOpen() && shownAtWholeMultiple(picture) ? picture : PaintRect{};
         if (what == PaintWhat::Changes && changedCount == 0) return;
         if (surfaceBehind) what = PaintWhat::Everything;
         surfaceBehind = false;
@@ -681,9 +713,13 @@ struct SdlWindow::Impl {
                 int width = 0;
                 int height = 0;
                 SDL_GetWindowSize(window, &width, &height);
-                const std::string keys = keysForClick(
-                    shown, pictureRectIn(width, height), event.button.x, event.button.y, button,
-                    enterAsked.load() ? EnterPrompt::Showing : EnterPrompt::Absent);
+                std::string keys;
+                {
+                    std::lock_guard lock(mutex);
+                    keys = keysForClick(
+                        shown, pictureRectIn(width, height), event.button.x, event.button.y, button,
+                        enterAsked.load() ? EnterPrompt::Showing : EnterPrompt::Absent);
+                }
                 writeKeys(reinterpret_cast<const unsigned char*>(keys.data()),
                           static_cast<int>(keys.size()));
                 break;
@@ -829,6 +865,7 @@ void SdlWindow::present(const Framebuffer& frame) {
     Impl& impl = *impl_;
     std::lock_guard lock(impl.mutex);
     if (!impl.threadAlive) return;
+    if (impl.fillChanges(frame)) return;
     // The drawing marked what it changed: nothing need be compared here.
     if (!impl.handOver.hand(frame)) return;
     impl.handedAt = Impl::Clock::now();

@@ -271,6 +271,23 @@ void markCell(ChangeMarks& marks, int row, int cell) {
 
 }  // namespace
 
+bool takeMarkedInto(const Framebuffer& picture, Framebuffer& shown, ColourFills& fills) {
+    fills.clear();
+    // As in takeInto: the rows of `shown` are asked for all at once.
+    forEachMarkedCell(picture.changes, [&](int row, int cell) {
+        __builtin_prefetch(&shown.pixels[row][cell * kCellWidth], 1);
+    });
+    bool any = false;
+    forEachMarkedCell(picture.changes, [&](int row, int cell) {
+        const std::uint64_t now = cellOf(picture, row, cell);
+        fills.addCell(cell * kCellWidth, row, cellOf(shown, row, cell), now);
+        putCell(shown, row, cell, now);
+        any = true;
+    });
+    fills.group();
+    return any;
+}
+
 PictureHandOver::PictureHandOver() {
     // Never cleared: the window thread compares a whole picture whole.
     whole_.markAllChanged();

@@ -123,6 +123,12 @@ class PictureHandOver {
     std::uint64_t firstWas_[kCellsInTransit];
 };
 
+// For a picture that is not handed over but shown at once: brings `shown`
+// up to `picture` wherever its marks say it changed, and gives `fills` the
+// changed pixels as runs of one colour (unless there are too many).
+// Returns whether anything was marked.
+bool takeMarkedInto(const Framebuffer& picture, Framebuffer& shown, ColourFills& fills);
+
 // Pictures handed over at least this often come at a steady pace (the
 // moving stars, some 45 a second), and the next one is looked for when it
 // is due instead of being woken for.

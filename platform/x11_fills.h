@@ -1,7 +1,9 @@
 #pragma once
 // Filled rectangles drawn by the X server straight into a window that SDL
 // made and paints otherwise: the requests go out on SDL's own connection,
-// from the thread that runs SDL, and nothing waits for their answer.
+// which Xlib locks for each call (SDL asks it to), so that the game thread
+// may send them while the window thread waits for events; nothing waits
+// for their answer.
 
 #include <cstdint>
 #include <memory>

@@ -132,6 +132,29 @@ INSTANTIATE_TEST_SUITE_P(Outputs, FillsAtAScale,
                                            ScaleCase{"Quadrupled", 2560, 1920}),
                          CaseName{});
 
+// The game thread's way, with nothing handed over: the same fills.
+TEST_F(ColourFillsTest, TakenAtOnceBringWhatTheWindowShowedToTheNewPicture) {
+    const PaintRect picture = platform::pictureRectIn(1400, 1000);  // doubled and centred
+    Starfield upper(0, 190);
+    Starfield lower(220, 240);
+    for (int round = 0; round < 3; ++round) {
+        Output window(1400, 1000);
+        window.paint(*shown, picture);
+        upper.step();
+        lower.step();
+        ASSERT_TRUE(platform::takeMarkedInto(screenBuffer(), *shown, *fills));
+        screenBuffer().clearChangeMarks();
+        ASSERT_TRUE(fills->usable());
+        EXPECT_EQ(std::memcmp(shown->pixels, screenBuffer().pixels, sizeof shown->pixels), 0);
+        window.fill(*fills, picture);
+        Output expected(1400, 1000);
+        expected.paint(*shown, picture);
+        ASSERT_TRUE(window.pixels == expected.pixels) << "round " << round;
+    }
+    EXPECT_FALSE(platform::takeMarkedInto(screenBuffer(), *shown, *fills)) << "nothing was drawn";
+    EXPECT_EQ(fills->count(), 0);
+}
+
 TEST(FillsScale, OnlyAtAWholeMultiple) {
     EXPECT_TRUE(platform::shownAtWholeMultiple(platform::pictureRectIn(640, 480)));
     EXPECT_TRUE(platform::shownAtWholeMultiple(platform::pictureRectIn(1400, 1000)));
