@@ -13,6 +13,7 @@
 #include <SDL.h>
 #include <fcntl.h>
 #include <pthread.h>
+#include <sys/mman.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -22,8 +23,10 @@
 #include <condition_variable>
 #include <csignal>
 #include <cstdint>
+#include <cstdlib>
 #include <cstring>
 #include <mutex>
+#include <new>
 #include <string>
 #include <system_error>
 #include <thread>
@@ -147,6 +150,19 @@ void quietAlsa() {
 
 struct SdlWindow::Impl {
     using Clock = std::chrono::steady_clock;
+
+    // The pictures here (about a megabyte) are read at some thousand places
+    // spread all over them for every picture of stars: on one huge page
+    // those cost one address translation, not hundreds.
+    static constexpr std::size_t kHugePageBytes = 2 * 1024 * 1024;
+    static void* operator new(std::size_t bytes) {
+        const std::size_t rounded = (bytes + kHugePageBytes - 1) / kHugePageBytes * kHugePageBytes;
+        void* memory = std::aligned_alloc(kHugePageBytes, rounded);
+        if (memory == nullptr) throw std::bad_alloc();
+        madvise(memory, rounded, MADV_HUGEPAGE);  // only advice: refused, it still works
+        return memory;
+    }
+    static void operator delete(void* memory) { std::free(memory); }
 
     // Shared by both threads, under `mutex`.
     std::mutex mutex;
