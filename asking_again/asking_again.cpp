@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
+#include <iterator>
 
 #include "game/answers.h"
 #include "game/game_state.h"
@@ -134,11 +135,12 @@ PollResult AskingAgain::answerShot(const NumberedShot& shot) {
         sendMessage(lastAnswer_);
         return PollResult::NothingToDo;
     }
-    if (shot.number < lastShotTaken_) return PollResult::NothingToDo;
-    // Each station counts the shots of a half-turn; should the counts ever
-    // differ, the shooter's number settles it, three shots to a half-turn.
-    const auto indexInTurn = static_cast<std::uint16_t>((shot.number - 1) % kShotsPerTurn);
-    if (turnPhase == TurnPhase::Receiving && shotIndex != indexInTurn) shotIndex = indexInTurn;
+    // The shooter fires its next shot only once the last one is answered,
+    // so after the first its numbers go up one at a time: a number that
+    // goes back or skips ahead is a damaged or forged frame. The number
+    // tells a repeat from a new shot; it never counts for the half-turn,
+    // which takes three new shots and no more.
+    if (lastShotTaken_ != 0 && shot.number != lastShotTaken_ + 1) return PollResult::NothingToDo;
     // Not ours to take now: the shooter asks again once we receive.
     if (!shotAllowed()) return PollResult::NothingToDo;
     noteShotWhileAgreeing();
@@ -160,6 +162,8 @@ PollResult AskingAgain::answerShot(const NumberedShot& shot) {
 
 void AskingAgain::takeAnswer(const ShotAnswer& answer) {
     if (answer.number != awaitedShot_ || answered_) return;
+    // No station answers so; it is asked for again.
+    if (!isShotAnswer(answer.cell)) return;
     answer_ = answer;
     answered_ = true;
 }
@@ -210,6 +214,7 @@ void AskingAgain::answerColumnRequest(int x) {
 
 void AskingAgain::takeColumn(int x, const std::uint8_t (&cells)[kBoardSize]) {
     if (x != awaitedColumn_ || columnCame_) return;
+    if (!std::all_of(std::begin(cells), std::end(cells), isOwnBoardValue)) return;
     std::memcpy(column_, cells, sizeof column_);
     columnCame_ = true;
 }

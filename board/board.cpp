@@ -37,6 +37,14 @@ std::uint8_t Board::takeShot(int x, int y) {
     return before;
 }
 
+bool isShotAnswer(std::uint8_t value) {
+    return value == CELL_MISS || value == CELL_SHIP || value == CELL_SPLASH || value == CELL_HIT;
+}
+
+bool isOwnBoardValue(std::uint8_t value) {
+    return value == CELL_WATER || value == CELL_SHIP || value == CELL_SPLASH || value == CELL_HIT;
+}
+
 void Board::drawCell(int x, int y, std::uint8_t value) const {
     const int left = originX + kCellPitch * x;
     const int top = originY + kCellPitch * y;

@@ -48,6 +48,14 @@ struct Board {
     void markSurroundings(int x, int y);
 };
 
+// What the other station may send for a cell. A shot is answered with a
+// miss or a hit, or, at a cell shot before, with its splash or its hit; a
+// peek shows what an own board holds. Anything else is damage or a lie,
+// and painting it (the cursor's white among others) would show what is
+// not there.
+bool isShotAnswer(std::uint8_t value);
+bool isOwnBoardValue(std::uint8_t value);
+
 inline bool onBoard(int x, int y) {
     return x >= 0 && x < kBoardSize && y >= 0 && y < kBoardSize;
 }

@@ -21,6 +21,9 @@ enum class Entry { Poll, ServeUntilDeadline, ActOnBuffer };
 constexpr int kEntries = 3;
 constexpr int kMostPolls = 32;
 
+// Shots answered so far in this input.
+int shotsLanded = 0;
+
 bool isOwnBoardCell(std::uint8_t cell) {
     return cell == CELL_WATER || cell == CELL_SHIP || cell == CELL_HIT || cell == CELL_SPLASH;
 }
@@ -33,11 +36,11 @@ void checkResult(PollResult result, const Board& ownBefore, std::uint16_t shotsB
             fuzzCheck(kbhit() != 0, "a poll said a key was waiting when none was");
             break;
         case PollResult::GotShot:
-            // Asking again lets the shooter's number settle the count.
-            fuzzCheck(shotIndex == shotsBefore + 1 || (listeningExtension() && shotIndex >= 1),
-                      "an answered shot was not counted");
+            fuzzCheck(shotIndex == shotsBefore + 1, "an answered shot was not counted once");
             fuzzCheck(turnPhase != TurnPhase::NotReceiving, "a shot out of turn was answered");
-            fuzzCheck(shotIndex <= kShotsPerTurn, "more than three shots in a half-turn");
+            // The dispatcher alone never begins a new half-turn, so every
+            // shot of an input lands in the same one, whatever its number.
+            fuzzCheck(++shotsLanded <= kShotsPerTurn, "more than three shots in a half-turn");
             break;
         case PollResult::GotReady:
             fuzzCheck(myTurn == 0 && turnOrder.heardPeer, "a READY left the turn order unset");
@@ -72,6 +75,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const std::uint8_t options = input.byte();
     const auto entry = static_cast<Entry>(options % kEntries);
     FuzzStation station;
+    shotsLanded = 0;
     turnOrder.sent = (options & 0x04) != 0;
     turnOrder.heardPeer = (options & 0x08) != 0;
     myTurn = (options & 0x10) != 0 ? 1 : 0;

@@ -145,6 +145,22 @@ void dispatcherSeeds(CorpusWriter& out) {
     out.write("dispatcher", "poll-shot-while-aiming", poll(0x1C, plain("TIROC6")));
     out.write("dispatcher", "poll-four-shots-while-receiving",
               poll(0x0C, plain("TIROA0") + plain("TIROB0") + plain("TIROC0") + plain("TIROD0")));
+    // Numbered shots from a station that offers asking again: forged or
+    // damaged numbers must never land more than three in a half-turn.
+    auto pollOffering = [](int options, const std::string& line) {
+        return bytes({options, 23, 0x80 | 50}) + script({lineEvent(line)});
+    };
+    std::string everyThird;
+    for (int number = 1; number <= 31; number += 3) {
+        everyThird += plain("TIRO" + std::string(1, static_cast<char>('A' + number % 10)) + "0 " +
+                            std::to_string(number));
+    }
+    out.write("dispatcher", "poll-numbered-every-third", pollOffering(0x0C, everyThird));
+    out.write("dispatcher", "poll-numbered-backwards",
+              pollOffering(0x0C, plain("TIROA0 3") + plain("TIROB0 2") + plain("TIROC0 1")));
+    out.write("dispatcher", "poll-numbered-repeats",
+              pollOffering(0x0C, plain("TIROA0 1") + plain("TIROA0 1") + plain("TIROB0 2") +
+                                     plain("TIROC0 3") + plain("TIROD0 4")));
     out.write("dispatcher", "until-deadline-quiet", bytes({0x01, 0, 3}) + script({quietEvent(10)}));
     out.write("dispatcher", "until-deadline-chat",
               bytes({0x01, 0, 40}) + script({quietEvent(2), lineEvent(plain("MENSAGE ola"))}));

@@ -2,6 +2,7 @@
 
 #include "board/pilhaxy.h"
 #include "game/dispatcher.h"
+#include "game/game_events.h"
 #include "game/game_state.h"
 #include "game/line_extension.h"
 #include "game/phases.h"
@@ -38,6 +39,7 @@ void resetProgram() {
     resetLinkState();
     resetGameState();
     resetGamePhases();
+    removeAllGameObservers();
     if (LineExtension* extension = offeredExtension()) extension->reset();
 }
 

@@ -33,7 +33,7 @@ void downloadBoard() {
         const bool firstCellCame = requestColumn(request, cell, repeated);
         for (int y = 0; y < kBoardSize; ++y) {
             if (y > 0 || !firstCellCame) cell = awaitCellByte();
-            peekBoard.set(x, y, cell);
+            if (isOwnBoardValue(cell)) peekBoard.set(x, y, cell);
         }
         peekBoard.draw();
         // The other station answers every copy of a repeated request; the

@@ -1,6 +1,8 @@
 #include "game/steer_cursor.h"
 
 #include "game/chat_message.h"
+#include "game/game_events.h"
+#include "game/game_state.h"
 #include "screen/console.h"
 #include "screen/keys.h"
 
@@ -8,6 +10,10 @@ namespace {
 
 std::int16_t wrapped(int value) {
     return static_cast<std::int16_t>((value + kBoardSize) % kBoardSize);
+}
+
+BoardName nameOf(const Board& board) {
+    return &board == &ownBoard ? BoardName::Own : BoardName::Target;
 }
 
 }  // namespace
@@ -19,8 +25,10 @@ std::uint8_t steerCursor(Board& board) {
         const std::uint8_t saved = board.get(curX, curY);
         board.set(curX, curY, CELL_CURSOR);
         board.draw();
+        publishGameEvent({GameEventKind::CursorShown, nameOf(board), curX, curY});
         awaitKey();
         int key = getch();
+        publishGameEvent({GameEventKind::CursorHidden, nameOf(board), curX, curY});
         if (key == kChatKey) composeMessage();
         board.set(curX, curY, saved);
         board.draw();

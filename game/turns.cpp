@@ -35,7 +35,9 @@ void shoot() {
     catchUpWithLine(0);
     sendMessage(shot);
     const std::uint8_t answer = awaitCellByte();
-    targetBoard.set(x, y, answer);
+    // The other station has counted the shot whatever reached us, so it
+    // counts here too; only what it can mean is painted.
+    if (isShotAnswer(answer)) targetBoard.set(x, y, answer);
     ++shotIndex;
     targetBoard.draw();
 }

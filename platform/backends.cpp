@@ -11,6 +11,7 @@
 #include <memory>
 
 #include "asking_again/asking_again.h"
+#include "game/game_events.h"
 #include "link/line.h"
 #include "platform/computer_keyboard.h"
 #include "platform/computer_opponent.h"
@@ -175,6 +176,25 @@ class StatusWatcher final : public TranscriptSurface {
     TranscriptSurface* inner_;
 };
 
+// Tells the window which cursor the game steers, for the clicks.
+class CursorWatcher final : public GameObserver {
+  public:
+    explicit CursorWatcher(SdlWindow& window) : window_(window) {}
+    void onGameEvent(const GameEvent& event) override {
+        switch (event.kind) {
+            case GameEventKind::CursorShown:
+                window_.setSteeredCursor(SteeredCursor{event.board, event.x, event.y});
+                break;
+            case GameEventKind::CursorHidden:
+                window_.setSteeredCursor(std::nullopt);
+                break;
+        }
+    }
+
+  private:
+    SdlWindow& window_;
+};
+
 // Fleets and shots that differ from run to run.
 std::uint64_t freshSeed() {
     std::uint64_t seed = 0;
@@ -216,6 +236,7 @@ struct Installed {
     std::unique_ptr<ComputerKeyboard> computer;
     AskingAgain askingAgain;
     std::unique_ptr<StatusWatcher> statusWatcher;
+    std::unique_ptr<CursorWatcher> cursorWatcher;
     std::unique_ptr<LineSurface> line;
     std::unique_ptr<SdlWindow> window;
     std::unique_ptr<ScreenshotVideo> video;
@@ -306,6 +327,8 @@ bool startPlatform(const Settings& settings, std::string& error) {
     if (backends.window && settings.player == PlayerKind::Person) {
         backends.statusWatcher = std::make_unique<StatusWatcher>(*backends.window, s.transcript);
         s.transcript = backends.statusWatcher.get();
+        backends.cursorWatcher = std::make_unique<CursorWatcher>(*backends.window);
+        addGameObserver(backends.cursorWatcher.get());
     }
     setKeyboardFd(keyboardFd);
     backends.video = std::make_unique<ScreenshotVideo>(video);

@@ -4,6 +4,7 @@
 
 #include "board/board.h"
 #include "game/game_state.h"
+#include "screen/framebuffer.h"
 #include "screen/keys.h"
 
 namespace platform {
@@ -16,7 +17,6 @@ struct BoardPlace {
 
 constexpr BoardPlace kOwnBoard{kOwnBoardX, kOwnBoardY};
 constexpr BoardPlace kTargetBoard{kTargetBoardX, kTargetBoardY};
-constexpr int kCellMiddle = kCellPitch / 2;
 
 struct Cell {
     int x;
@@ -35,18 +35,6 @@ std::optional<Cell> cellAt(const BoardPlace& board, int pictureX, int pictureY) 
     return cell;
 }
 
-// The white cursor, where the picture shows one on this board.
-std::optional<Cell> cursorOn(const Framebuffer& shown, const BoardPlace& board) {
-    for (int x = 0; x < kBoardSize; ++x) {
-        for (int y = 0; y < kBoardSize; ++y) {
-            const int px = board.originX + kCellPitch * x + kCellMiddle;
-            const int py = board.originY + kCellPitch * y + kCellMiddle;
-            if (shown.at(px, py) == CELL_CURSOR) return Cell{x, y};
-        }
-    }
-    return std::nullopt;
-}
-
 std::string key(int code) {
     return std::string(1, static_cast<char>(code));
 }
@@ -63,8 +51,8 @@ std::string arrowsBetween(Cell from, Cell to) {
 
 }  // namespace
 
-std::string keysForClick(const Framebuffer& shown, const PaintRect& picture, int windowX,
-                         int windowY, MouseButton button, EnterPrompt enterPrompt) {
+std::string keysForClick(const std::optional<SteeredCursor>& steered, const PaintRect& picture,
+                         int windowX, int windowY, MouseButton button, EnterPrompt enterPrompt) {
     if (picture.empty() || button == MouseButton::Other) return {};
     if (windowX < picture.x || windowY < picture.y || windowX >= picture.x + picture.w ||
         windowY >= picture.y + picture.h) {
@@ -73,17 +61,17 @@ std::string keysForClick(const Framebuffer& shown, const PaintRect& picture, int
     const int pictureX = (windowX - picture.x) * kScreenWidth / picture.w;
     const int pictureY = (windowY - picture.y) * kScreenHeight / picture.h;
 
-    for (const BoardPlace& board : {kOwnBoard, kTargetBoard}) {
-        const std::optional<Cell> cursor = cursorOn(shown, board);
-        if (!cursor) continue;
+    if (steered) {
+        const bool ownBoard = steered->board == BoardName::Own;
         // Only the board being steered takes clicks; the other is looked at.
-        const std::optional<Cell> clicked = cellAt(board, pictureX, pictureY);
+        const std::optional<Cell> clicked =
+            cellAt(ownBoard ? kOwnBoard : kTargetBoard, pictureX, pictureY);
         if (!clicked) return {};
-        const bool ownBoard = board.originX == kOwnBoard.originX;
+        const Cell cursor{steered->x, steered->y};
         if (button == MouseButton::Right) {
-            return ownBoard ? arrowsBetween(*cursor, *clicked) + key(kTakeBack) : std::string();
+            return ownBoard ? arrowsBetween(cursor, *clicked) + key(kTakeBack) : std::string();
         }
-        return arrowsBetween(*cursor, *clicked) + key(kEnter);
+        return arrowsBetween(cursor, *clicked) + key(kEnter);
     }
     if (button == MouseButton::Left && enterPrompt == EnterPrompt::Showing) return key(kEnter);
     return {};

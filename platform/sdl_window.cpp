@@ -240,6 +240,8 @@ struct SdlWindow::Impl {
     Framebuffer shown;
     // Set by the game's thread: the status line asks for Enter alone.
     std::atomic<bool> enterAsked{false};
+    // Set by the game's thread, under `mutex`.
+    std::optional<SteeredCursor> steered;
 
     ~Impl() {
         stop();
@@ -733,8 +735,8 @@ struct SdlWindow::Impl {
                 {
                     std::lock_guard lock(mutex);
                     keys = keysForClick(
-                        shown, pictureRectIn(width, height), event.button.x, event.button.y, button,
-                        enterAsked.load() ? EnterPrompt::Showing : EnterPrompt::Absent);
+                        steered, pictureRectIn(width, height), event.button.x, event.button.y,
+                        button, enterAsked.load() ? EnterPrompt::Showing : EnterPrompt::Absent);
                 }
                 writeKeys(reinterpret_cast<const unsigned char*>(keys.data()),
                           static_cast<int>(keys.size()));
@@ -864,6 +866,11 @@ bool SdlWindow::open(std::string& error, WindowPlace place, Sound sound) {
 
 void SdlWindow::setEnterAsked(bool asked) {
     impl_->enterAsked.store(asked);
+}
+
+void SdlWindow::setSteeredCursor(const std::optional<SteeredCursor>& steered) {
+    std::lock_guard lock(impl_->mutex);
+    impl_->steered = steered;
 }
 
 int SdlWindow::keyboardFd() const {

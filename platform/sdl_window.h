@@ -4,8 +4,10 @@
 // every wait of the game thread.
 
 #include <memory>
+#include <optional>
 #include <string>
 
+#include "platform/click_keys.h"
 #include "platform/square_wave.h"
 #include "platform/window_paint.h"
 #include "screen/surfaces.h"
@@ -27,6 +29,9 @@ class SdlWindow final : public VideoSurface, public SpeakerSurface {
     // Whether the status line waits for Enter or any key, so that a click
     // answers it.
     void setEnterAsked(bool asked);
+    // The cursor the game steers while it waits for a key, which a click
+    // on its board moves; none while no board is steered.
+    void setSteeredCursor(const std::optional<SteeredCursor>& steered);
 
     void begin() override;
     void present(const Framebuffer& frame) override;

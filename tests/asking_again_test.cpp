@@ -40,6 +40,8 @@ class AskingPeer {
     int answersToSpoil = 0;          // answers sent with copies that differ
     bool sendsStaleAnswerFirst = false;
     bool confirmsChat = true;
+    int firstAnswerCell = -1;  // the first answer says this cell value instead
+    int firstColumnCell = -1;  // the first column says this value for every cell
 
     void send(const std::string& text) { machine_.cable.endA().deliver(text + "#" + text + "#*"); }
     int count(const std::string& text) const {
@@ -77,6 +79,10 @@ class AskingPeer {
             if (requestsToIgnore > 0 && requestsToIgnore--) return;
             std::uint8_t cells[kBoardSize];
             for (int y = 0; y < kBoardSize; ++y) cells[y] = board.get(x, y);
+            if (firstColumnCell >= 0) {
+                std::fill(std::begin(cells), std::end(cells), firstColumnCell);
+                firstColumnCell = -1;
+            }
             char column[32];
             formatColumn(column, sizeof column, x, cells);
             send(column);
@@ -107,6 +113,12 @@ class AskingPeer {
             send(appliedShots_.begin()->second);
         }
         const std::string& text = appliedShots_[shot.number];
+        if (firstAnswerCell >= 0) {
+            send("ALVO " + std::to_string(shot.number) + " " + std::to_string(firstAnswerCell) +
+                 " -");
+            firstAnswerCell = -1;
+            return;
+        }
         if (answersToSpoil > 0 && answersToSpoil--) {
             std::string spoilt = text;
             spoilt[5] = spoilt[5] == '9' ? '8' : '9';
@@ -329,6 +341,36 @@ TEST_F(AskingAgainTest, ASunkReportInTheAnswerMarksTheWaterAroundTheShotCell) {
     EXPECT_LT(prompt, report);
 }
 
+// Every cell value a numbered answer or column could claim: only what a
+// station sends is taken; anything else is dropped and asked for again.
+class NumberedAnswerBytes : public AskingAgainTest, public ::testing::WithParamInterface<int> {};
+
+TEST_P(NumberedAnswerBytes, OnlyAValueAStationAnswersIsTaken) {
+    const int value = GetParam();
+    const bool answered = value == 8 || value == 9 || value == 12 || value == 14;
+    peer.firstAnswerCell = value;
+    extension.shoot(3, 1);  // water on the other board
+    EXPECT_EQ(targetBoard.get(3, 1), answered ? value : CELL_MISS);
+    EXPECT_EQ(peer.count("TIROD1 1"), answered ? 1 : 2);
+}
+
+INSTANTIATE_TEST_SUITE_P(EveryByte, NumberedAnswerBytes, ::testing::Range(0, 256));
+
+class NumberedColumnDigits : public AskingAgainTest, public ::testing::WithParamInterface<int> {};
+
+TEST_P(NumberedColumnDigits, OnlyAColumnAnOwnBoardCanHoldIsTaken) {
+    const int value = GetParam();
+    const bool held = value == 1 || value == 8 || value == 12 || value == 14;
+    peer.firstColumnCell = value;
+    std::uint8_t cells[kBoardSize] = {};
+    extension.fetchColumn(4, cells);
+    EXPECT_EQ(cells[1], held ? value : peer.board.get(4, 1));
+    EXPECT_EQ(peer.count("PEEKE 1"), held ? 1 : 2);
+}
+
+// A column carries one hex digit a cell.
+INSTANTIATE_TEST_SUITE_P(EveryDigit, NumberedColumnDigits, ::testing::Range(0, 16));
+
 // --- the station shot at ----------------------------------------------------------
 
 TEST_F(AskingAgainTest, ARepeatedShotIsAnsweredAgainAndLandsOnce) {
@@ -384,14 +426,68 @@ TEST_F(AskingAgainTest, AChatLineTheOldWayIsStillShown) {
     EXPECT_TRUE(machine.transcript.has("log 10 <other> TIROA0 e PEEKC"));
 }
 
-TEST_F(AskingAgainTest, WhereTheCountsDisagreeTheShootersNumberSettlesIt) {
+// A forged or damaged run of numbers never lands more than a half-turn's
+// three shots, whatever the numbers say.
+struct NumberCase {
+    const char* name;
+    std::vector<std::uint32_t> numbers;
+    int landed;
+    int answersSent;  // repeats are answered again
+};
+
+std::vector<std::uint32_t> everyThirdNumber() {
+    std::vector<std::uint32_t> numbers;
+    for (std::uint32_t number = 1; number <= 298; number += 3) numbers.push_back(number);
+    return numbers;
+}
+
+const NumberCase kNumberCases[] = {
+    {"EveryThirdNumber", everyThirdNumber(), 1, 1},
+    {"Backwards", {3, 2, 1}, 1, 1},
+    {"HugeGapsAmongGoodOnes", {1, 4000000000u, 2, 1000, 3}, 3, 3},
+    {"EachRepeated", {1, 1, 2, 2, 3, 3}, 3, 6},
+    {"MoreThanThreeInOrder", {1, 2, 3, 4, 5, 6}, 3, 3},
+    {"RepeatThenMore", {1, 2, 3, 3, 4}, 3, 4},
+    {"FirstNumberNotOne", {10, 11, 12}, 3, 3},
+    {"NumberZero", {0, 1, 2}, 2, 2},
+};
+
+class ForgedNumbers : public AskingAgainTest, public ::testing::WithParamInterface<NumberCase> {};
+
+TEST_P(ForgedNumbers, AtMostThreeNewShotsLandInAHalfTurn) {
+    const NumberCase& c = GetParam();
     turnPhase = TurnPhase::Receiving;
-    shotIndex = 2;  // as if we had counted two shots of this half-turn
-    EXPECT_EQ(receive("TIROA0 4"), PollResult::GotShot) << "shot 4 opens a half-turn";
+    const Board before = ownBoard;
+    int cell = 0;
+    for (const std::uint32_t number : c.numbers) {
+        char shot[32];
+        formatShot(shot, sizeof shot, NumberedShot{cell % kBoardSize, cell / kBoardSize, number});
+        cell = (cell + 1) % (kBoardSize * kBoardSize);
+        receive(shot);
+    }
+    EXPECT_EQ(shotIndex, c.landed);
+    int changed = 0;
+    for (std::size_t i = 0; i < sizeof ownBoard.cells; ++i) {
+        changed += ownBoard.cells[i] != before.cells[i] ? 1 : 0;
+    }
+    EXPECT_EQ(changed, c.landed) << "every landed shot here falls on a cell of its own";
+    const auto answers = std::count_if(peer.texts.begin(), peer.texts.end(), [](const auto& text) {
+        return text.rfind("ALVO ", 0) == 0;
+    });
+    EXPECT_EQ(answers, c.answersSent);
+}
+
+INSTANTIATE_TEST_SUITE_P(Numbers, ForgedNumbers, ::testing::ValuesIn(kNumberCases), CaseName{});
+
+TEST_F(AskingAgainTest, TheNextHalfTurnTakesTheNextNumberOnly) {
+    turnPhase = TurnPhase::Receiving;
+    receive("TIROA1 1");
+    receive("TIROB1 2");
+    receive("TIROC1 3");
+    shotIndex = 0;  // we have shot; the other station shoots again
+    EXPECT_EQ(receive("TIROD1 5"), PollResult::NothingToDo) << "one skipped";
+    EXPECT_EQ(receive("TIROD1 4"), PollResult::GotShot);
     EXPECT_EQ(shotIndex, 1);
-    EXPECT_EQ(receive("TIROB0 5"), PollResult::GotShot);
-    EXPECT_EQ(receive("TIROC0 6"), PollResult::GotShot);
-    EXPECT_EQ(shotIndex, kShotsPerTurn) << "the half-turn ends with the shooter's third";
 }
 
 // --- the peek and the chat line ---------------------------------------------------

@@ -1,10 +1,11 @@
-// Clicks become the keys a person would type, found from the picture on
-// show at any window scale, with the picture centred.
+// Clicks become the keys a person would type, from the cursor the game
+// steers, at any window scale, with the picture centred.
 
 #include "platform/click_keys.h"
 
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <string>
 
 #include "board/board.h"
@@ -46,17 +47,10 @@ class ClickKeys : public ::testing::TestWithParam<Click> {};
 
 TEST_P(ClickKeys, AreTheKeysAPersonWouldType) {
     const Click& c = GetParam();
-    static Framebuffer shown;
-    shown = Framebuffer{};
+    std::optional<platform::SteeredCursor> steered;
     if (c.steered != Steered::Nothing) {
-        const int boardX = c.steered == Steered::OwnBoard ? kOwnBoardX : kTargetBoardX;
-        // The whole cursor cell, as the board paints it.
-        for (int dy = 1; dy < kCellPitch; ++dy) {
-            for (int dx = 1; dx < kCellPitch; ++dx) {
-                shown.pixels[kOwnBoardY + kCellPitch * c.cursorY + dy]
-                            [boardX + kCellPitch * c.cursorX + dx] = CELL_CURSOR;
-            }
-        }
+        const BoardName board = c.steered == Steered::OwnBoard ? BoardName::Own : BoardName::Target;
+        steered = platform::SteeredCursor{board, c.cursorX, c.cursorY};
     }
     // A window with a margin round the picture: the picture is centred.
     const int marginX = 37;
@@ -64,7 +58,7 @@ TEST_P(ClickKeys, AreTheKeysAPersonWouldType) {
     const PaintRect picture{marginX, marginY, kScreenWidth * c.scale, kScreenHeight * c.scale};
     const int windowX = marginX + c.pictureX * c.scale + c.scale / 2;
     const int windowY = marginY + c.pictureY * c.scale + c.scale / 2;
-    EXPECT_EQ(platform::keysForClick(shown, picture, windowX, windowY, c.button, c.enterPrompt),
+    EXPECT_EQ(platform::keysForClick(steered, picture, windowX, windowY, c.button, c.enterPrompt),
               c.keys);
 }
 
@@ -115,14 +109,13 @@ INSTANTIATE_TEST_SUITE_P(
     CaseName{});
 
 TEST(ClickKeysOutsideThePicture, DoNothing) {
-    static Framebuffer shown;
-    shown = Framebuffer{};
     const PaintRect picture{100, 50, kScreenWidth, kScreenHeight};
-    EXPECT_EQ(
-        platform::keysForClick(shown, picture, 99, 60, MouseButton::Left, EnterPrompt::Showing), "")
-        << "the margin beside a centred picture is not the picture";
-    EXPECT_EQ(platform::keysForClick(shown, picture, 100 + kScreenWidth, 60, MouseButton::Left,
+    EXPECT_EQ(platform::keysForClick(std::nullopt, picture, 99, 60, MouseButton::Left,
                                      EnterPrompt::Showing),
+              "")
+        << "the margin beside a centred picture is not the picture";
+    EXPECT_EQ(platform::keysForClick(std::nullopt, picture, 100 + kScreenWidth, 60,
+                                     MouseButton::Left, EnterPrompt::Showing),
               "");
 }
 

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "board/board.h"
+#include "game/game_events.h"
 #include "game/game_state.h"
 #include "game/turn_order.h"
 #include "screen/framebuffer.h"
@@ -111,6 +112,36 @@ TEST_F(SteeringTest, SteersALocalBoardAsWell) {
     EXPECT_EQ(board.cursorY(), 9);
     EXPECT_EQ(board.contains(CELL_CURSOR), 0);
     EXPECT_EQ(screenBuffer().at(40 + 9 * kCellPitch + 12, 20 + 9 * kCellPitch + 12), CELL_WATER);
+}
+
+// What the mouse learns of the cursor: where it stands at every wait for a
+// key, and that none is steered once the key came.
+class CursorEvents : public GameObserver {
+  public:
+    std::vector<std::string> seen;
+    void onGameEvent(const GameEvent& event) override {
+        const char* board = event.board == BoardName::Own ? "own" : "target";
+        seen.push_back(event.kind == GameEventKind::CursorShown
+                           ? std::string(board) + " " + std::to_string(event.x) + "," +
+                                 std::to_string(event.y)
+                           : std::string("hidden"));
+    }
+};
+
+TEST_F(SteeringTest, TellsObserversWhereTheCursorWaits) {
+    CursorEvents events;
+    addGameObserver(&events);
+    placeCursor(9, 9);
+    machine.keyboard.type(bytesOf({0, kRight, 0, kDown, kEnter}));
+    EXPECT_EQ(steerCursor(targetBoard), kEnter);
+    ownBoard.curX = 2;
+    ownBoard.curY = 3;
+    machine.keyboard.type(bytesOf({'S'}));
+    EXPECT_EQ(steerCursor(ownBoard), 'S');
+    removeGameObserver(&events);
+    const std::vector<std::string> expected = {"target 9,9", "hidden", "target 0,9", "hidden",
+                                               "target 0,0", "hidden", "own 2,3",    "hidden"};
+    EXPECT_EQ(events.seen, expected);
 }
 
 // --- keys handed back ---------------------------------------------------------

@@ -231,4 +231,41 @@ TEST_F(Turns, ALostAcknowledgementIsNoticedFromTheAnswerItself) {
     EXPECT_EQ(boardRows(peekBoard), boardRows(peer.board));
 }
 
+// Every byte the other station could put where a cell value is awaited.
+// Only what a station answers is painted: a stray white would show a
+// second cursor, and a click would fire at its cell.
+class AnswerBytes : public Turns, public ::testing::WithParamInterface<int> {
+  protected:
+    // The other station answers every shot with `shotAnswer` and every
+    // cell of a column with `peekCell`.
+    void answerWith(std::uint8_t shotAnswer, std::uint8_t peekCell) {
+        machine.peer().onReceive = [=, this](MemoryCableEnd& self, const std::string& written) {
+            self.takeInbox();
+            if (written.rfind("PEEK", 0) == 0) peer.sendRaw("&" + std::string(10, peekCell));
+            if (written.rfind("TIRO", 0) == 0) peer.sendRaw(std::string(1, shotAnswer));
+        };
+    }
+};
+
+TEST_P(AnswerBytes, OnlyAValueAStationAnswersIsPainted) {
+    const auto value = static_cast<std::uint8_t>(GetParam());
+    const bool answered = value == 8 || value == 9 || value == 12 || value == 14;
+    const bool ownBoardValue = value == 1 || value == 8 || value == 12 || value == 14;
+    answerWith(value, value);
+    fireAt(0, 0, 3, 1);
+    fireAt(3, 1, 3, 2);
+    machine.keyboard.typeWhenIdle("*");
+    thenGiveUp();
+    EXPECT_THROW(playTurns(), GameExit);
+    EXPECT_EQ(targetBoard.get(3, 1), answered ? value : CELL_WATER);
+    EXPECT_EQ(targetBoard.get(3, 2), answered ? value : CELL_WATER);
+    EXPECT_TRUE(machine.transcript.has("status 10 300 ENVIAR TIRO 2"))
+        << "the shots count, as they did at the other station";
+    EXPECT_EQ(peekBoard.get(4, 7), ownBoardValue ? value : CELL_WATER);
+}
+
+// Bytes from 16 up are never taken for a cell: they begin a text or are
+// dropped as strays.
+INSTANTIATE_TEST_SUITE_P(EveryCellByte, AnswerBytes, ::testing::Range(0, 16));
+
 }  // namespace
