@@ -7,6 +7,7 @@
 
 #include "game/answers.h"
 #include "game/game_state.h"
+#include "game/shots.h"
 #include "game/turn_order.h"
 #include "link/framing.h"
 #include "link/port.h"
@@ -23,7 +24,7 @@ std::uint64_t nowMs() {
 // Only a station that heard our offer and makes the same one sends these
 // frames: one of them is its offer, should its READY have been lost.
 void noteOffer() {
-    turnOrder.peerOffersExtension = true;
+    notePeerOffersExtension();
 }
 
 // Serves the line until `done` or the deadline: every message is acted on
@@ -51,10 +52,10 @@ void showReport(const ShotAnswer& answer, int x, int y) {
     const char size = static_cast<char>('0' + answer.shipSize);
     if (answer.report == Report::Hit) {
         std::snprintf(shown, sizeof shown, "Acertou num barco de %c canos.", size);
-        showHitReport(shown);
+        showHitReport(x, y, answer.shipSize, shown);
     } else if (answer.report == Report::Sunk) {
         std::snprintf(shown, sizeof shown, "Afundou um barco de %c canos.", size);
-        showSunkReport(x, y, shown);
+        showSunkReport(x, y, answer.shipSize, shown);
     }
 }
 
@@ -104,7 +105,7 @@ std::optional<PollResult> AskingAgain::actOn(const char* received) {
     // heard our offer, so its shots and column requests are always
     // numbered: one that reads the game's old way is one of ours damaged
     // (a byte turned into a 0 ends the text early), and it is asked again.
-    if (turnOrder.peerOffersExtension && std::strstr(received, "MENSAGE") == nullptr &&
+    if (peerOffersExtension() && std::strstr(received, "MENSAGE") == nullptr &&
         (std::strstr(received, "TIRO") != nullptr || std::strstr(received, "PEEK") != nullptr)) {
         return PollResult::NothingToDo;
     }
@@ -142,21 +143,15 @@ PollResult AskingAgain::answerShot(const NumberedShot& shot) {
     // which takes three new shots and no more.
     if (lastShotTaken_ != 0 && shot.number != lastShotTaken_ + 1) return PollResult::NothingToDo;
     // Not ours to take now: the shooter asks again once we receive.
-    if (!shotAllowed()) return PollResult::NothingToDo;
-    noteShotWhileAgreeing();
-    const std::uint8_t result = ownBoard.takeShot(shot.x, shot.y);
-    ownBoard.draw();
-    ++shotIndex;
-    ShotAnswer answer{shot.number, result, Report::None, 0};
-    if (result == CELL_SHIP) {
-        const bool floats = ownBoard.walkShip(shot.x, shot.y, WalkMode::IntactSegments) != 0;
-        answer.report = floats ? Report::Hit : Report::Sunk;
-        answer.shipSize = ownBoard.walkShip(shot.x, shot.y, WalkMode::Size);
-    }
+    const std::optional<LandedShot> landed = landShot(shot.x, shot.y);
+    if (!landed) return PollResult::NothingToDo;
+    ShotAnswer answer{shot.number, landed->answer, Report::None, landed->shipSize};
+    if (landed->report == ShotReport::Hit) answer.report = Report::Hit;
+    if (landed->report == ShotReport::Sunk) answer.report = Report::Sunk;
     lastShotTaken_ = shot.number;
     formatAnswer(lastAnswer_, sizeof lastAnswer_, answer);
     sendMessage(lastAnswer_);
-    if (result == CELL_SHIP) playHitFanfare();
+    if (landed->report != ShotReport::None) playHitFanfare();
     return PollResult::GotShot;
 }
 
@@ -178,9 +173,7 @@ void AskingAgain::shoot(int x, int y) {
     answered_ = false;
     askUntil(request, kShotSilenceMs, kShotAsks, [this] { return answered_; });
     awaitedShot_ = 0;
-    targetBoard.set(x, y, answer_.cell);
-    ++shotIndex;
-    targetBoard.draw();
+    storeShotAnswer(x, y, answer_.cell);
     // The report came with the answer, but the player sees it when a
     // report of its own would have come: after the fanfare, at the next
     // wait for a key, once the next prompt shows.

@@ -453,5 +453,5 @@ void offerAskingAgain() {
     static AskingAgain extension;
     extension.reset();
     installLineExtension(&extension);
-    turnOrder.peerOffersExtension = true;
+    notePeerOffersExtension();
 }

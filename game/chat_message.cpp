@@ -2,6 +2,7 @@
 
 #include <cstring>
 
+#include "game/game_events.h"
 #include "game/line_extension.h"
 #include "link/framing.h"
 #include "screen/chat_entry.h"
@@ -17,6 +18,7 @@ void composeMessage() {
     char chatBuffer[100] = {};
     std::memcpy(chatBuffer, kChatKeyword, sizeof kChatKeyword - 1);
     char* text = chatBuffer + sizeof kChatKeyword - 1;
+    tellAsked(Prompt::ChatLine);
     editLine(53, 470, text);
     logMessage("<ME>", text, 14);
     if (LineExtension* extension = agreedExtension()) {

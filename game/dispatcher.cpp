@@ -5,9 +5,11 @@
 #include <cstring>
 
 #include "board/board.h"
+#include "game/game_events.h"
 #include "game/game_state.h"
 #include "game/lifecycle.h"
 #include "game/line_extension.h"
+#include "game/shots.h"
 #include "game/turn_order.h"
 #include "link/framing.h"
 #include "link/port.h"
@@ -53,67 +55,38 @@ void answerPeek(const char* keyword) {
     }
 }
 
-// One shot at our board: the cell changes, the shooter gets its value.
-void answerShot(const char* keyword) {
+// One shot at our board: the cell changes, the shooter gets its value and,
+// after a hit, the fanfare and the report.
+PollResult answerShot(const char* keyword) {
     const int x = keyword[4] - 'A';
     // The digit is read only where the text has one: a keyword at the very
     // end of the text must not read past it.
     const int y = keyword[4] != '\0' ? keyword[5] - '0' : -1;
-    if (!onBoard(x, y)) {
-        // A shot damaged on the line fell nowhere: the shooter learns
-        // nothing of its cell, but both stations still count the shot.
-        ++shotIndex;
-        sendRaw(CELL_WATER);
-        return;
-    }
-    const std::uint8_t result = ownBoard.takeShot(x, y);
-    ownBoard.draw();
-    ++shotIndex;
-    sendRaw(result);
-    if (result != CELL_SHIP) return;
+    const std::optional<LandedShot> landed = landShot(x, y);
+    if (!landed) return PollResult::NothingToDo;
+    sendRaw(landed->answer);
+    if (landed->report == ShotReport::None) return PollResult::GotShot;
 
     playHitFanfare();
-    const std::uint8_t intact = ownBoard.walkShip(x, y, WalkMode::IntactSegments);
-    const char size = static_cast<char>('0' + ownBoard.walkShip(x, y, WalkMode::Size));
+    const char size = static_cast<char>('0' + landed->shipSize);
     char report[48];
-    if (intact != 0) {
+    if (landed->report == ShotReport::Hit) {
         std::snprintf(report, sizeof report, "COMP Acertou num barco de %c canos.", size);
     } else {
         std::snprintf(report, sizeof report, "AFUN Afundou um barco de %c canos.", size);
     }
     sendMessage(report);
+    return PollResult::GotShot;
 }
 
-[[noreturn]] void endWithText(const char* text) {
+[[noreturn]] void endWithText(const char* text, Ending ending) {
     showStatusText(text, 10, 300);
+    tellEnding(ending);
     waitForEnter();
     quitGame(0);
 }
 
 }  // namespace
-
-// A station that keeps to the turn order shoots only while we receive, or
-// while we agree who starts and it may have started, three times a
-// half-turn. Any other shot (a hostile station, or a frame repeated by a
-// damaged line) would splash a fleet being placed or sink one at will.
-bool shotAllowed() {
-    if (shotIndex >= kShotsPerTurn) return false;
-    switch (turnPhase) {
-        case TurnPhase::Receiving:
-            return true;
-        case TurnPhase::AgreeingOrder:
-            return decideOrder() != Order::Shoot;
-        case TurnPhase::NotReceiving:
-            break;
-    }
-    return false;
-}
-
-void noteShotWhileAgreeing() {
-    // A shot while we still wait to agree who starts: the other station
-    // has decided that it does.
-    if (turnOrder.sent && decideOrder() == Order::Undecided) turnOrder.peerShooting = true;
-}
 
 void playHitFanfare() {
     tone(500, 50);
@@ -129,16 +102,34 @@ void showChat(char* shown) {
     nosound();
 }
 
-void showHitReport(char* shown) {
+void showHitReport(int x, int y, int shipSize, char* shown) {
     logMessage("<CPU>", shown, 4);
     drawMessagePanel();
+    tellShipReported(x, y, ShipNews::Floats, shipSize);
 }
 
-void showSunkReport(int x, int y, char* shown) {
+void showSunkReport(int x, int y, int shipSize, char* shown) {
+    const Board before = targetBoard;
     targetBoard.walkShip(x, y, WalkMode::MarkSurroundings);
     targetBoard.draw();
     logMessage("<CPU>", shown, 12);
     drawMessagePanel();
+    tellShipReported(x, y, ShipNews::Sunk, shipSize);
+    for (int cellX = 0; cellX < kBoardSize; ++cellX) {
+        for (int cellY = 0; cellY < kBoardSize; ++cellY) {
+            if (targetBoard.get(cellX, cellY) != before.get(cellX, cellY)) {
+                tellTargetCell(cellX, cellY, CellNews::SunkWater);
+            }
+        }
+    }
+}
+
+int reportedShipSize(const char* shown) {
+    constexpr char kBefore[] = "barco de ";
+    const char* at = std::strstr(shown, kBefore);
+    if (at == nullptr) return 0;
+    const char digit = at[sizeof kBefore - 1];
+    return digit >= '1' && digit <= '9' ? digit - '0' : 0;
 }
 
 PollResult actOnMessage() {
@@ -168,25 +159,30 @@ PollResult actOnMessage() {
         if (wantsReply && turnOrder.sent) sendReady();
         return PollResult::GotReady;
     }
-    if (std::strstr(rxBuffer, "ESC")) endWithText("O outro jogador desistiu...prima ENTER");
+    if (std::strstr(rxBuffer, "ESC"))
+        endWithText("O outro jogador desistiu...prima ENTER", Ending::PeerGaveUp);
     if (std::strstr(rxBuffer, "END")) {
-        endWithText("O outro jogador j\xA0 era...voc\x88 ganhou...Prima ENTER");
+        endWithText("O outro jogador j\xA0 era...voc\x88 ganhou...Prima ENTER", Ending::Won);
     }
     if (char* keyword = std::strstr(rxBuffer, "COMP")) {
-        showHitReport(shownText(keyword, 5));
+        char* shown = shownText(keyword, 5);
+        // The stack error comes as a hit report too, but tells of no ship.
+        if (std::strstr(shown, "barco de") == nullptr) {
+            logMessage("<CPU>", shown, 4);
+            drawMessagePanel();
+            return PollResult::GotHitReport;
+        }
+        showHitReport(targetBoard.cursorX(), targetBoard.cursorY(), reportedShipSize(shown), shown);
         return PollResult::GotHitReport;
     }
     if (char* keyword = std::strstr(rxBuffer, "AFUN")) {
-        showSunkReport(targetBoard.cursorX(), targetBoard.cursorY(), shownText(keyword, 5));
+        char* shown = shownText(keyword, 5);
+        showSunkReport(targetBoard.cursorX(), targetBoard.cursorY(), reportedShipSize(shown),
+                       shown);
         return PollResult::GotSunkReport;
     }
     if (char* keyword = std::strstr(rxBuffer, "PEEK")) answerPeek(keyword);
-    if (char* keyword = std::strstr(rxBuffer, "TIRO")) {
-        if (!shotAllowed()) return PollResult::NothingToDo;
-        noteShotWhileAgreeing();
-        answerShot(keyword);
-        return PollResult::GotShot;
-    }
+    if (char* keyword = std::strstr(rxBuffer, "TIRO")) return answerShot(keyword);
     return PollResult::NothingToDo;
 }
 

@@ -28,14 +28,13 @@ PollResult actOnMessage();
 void sendReady();
 
 // Pieces of the message handling that the line extension shares.
-// Whether a new shot from the other station may land now.
-bool shotAllowed();
-// A shot has landed while the order was still being agreed.
-void noteShotWhileAgreeing();
 void playHitFanfare();
 // A chat line, a hit report and a sunk report as the player sees them:
-// `shown` is the text after the keyword. A sinking marks the water around
-// the ship that (x, y) of the target board belongs to.
+// `shown` is the text after the keyword. A report is of the ship hit at
+// (x, y) of the target board, `shipSize` segments long (0: not told); a
+// sinking marks the water around that ship.
 void showChat(char* shown);
-void showHitReport(char* shown);
-void showSunkReport(int x, int y, char* shown);
+void showHitReport(int x, int y, int shipSize, char* shown);
+void showSunkReport(int x, int y, int shipSize, char* shown);
+// The ship's size a report's text tells ("... barco de N canos."), or 0.
+int reportedShipSize(const char* shown);

@@ -2,6 +2,9 @@
 
 #include <algorithm>
 #include <array>
+#include <cstdio>
+
+#include "screen/transcript.h"
 
 namespace {
 
@@ -10,6 +13,58 @@ namespace {
 constexpr std::size_t kMostObservers = 8;
 std::array<GameObserver*, kMostObservers> observers{};
 std::size_t observerCount = 0;
+
+const char* promptName(Prompt prompt) {
+    switch (prompt) {
+        case Prompt::PlaceSegment:
+            return "place";
+        case Prompt::AwaitPeer:
+            return "await-peer";
+        case Prompt::Aim:
+            return "aim";
+        case Prompt::Receive:
+            return "receive";
+        case Prompt::FleetRefused:
+            return "fleet-refused";
+        case Prompt::Overflow:
+            return "overflow";
+        case Prompt::EnterToLeave:
+            return "enter";
+        case Prompt::ChatLine:
+            return "chat";
+    }
+    return "?";
+}
+
+const char* endingName(Ending ending) {
+    switch (ending) {
+        case Ending::None:
+            return "none";
+        case Ending::Won:
+            return "won";
+        case Ending::Lost:
+            return "lost";
+        case Ending::GaveUp:
+            return "gave-up";
+        case Ending::PeerGaveUp:
+            return "peer-gave-up";
+        case Ending::LinkLost:
+            return "link-lost";
+    }
+    return "?";
+}
+
+const char* cellName(CellNews cell) {
+    switch (cell) {
+        case CellNews::Water:
+            return "water";
+        case CellNews::Hit:
+            return "hit";
+        case CellNews::SunkWater:
+            return "sunk-water";
+    }
+    return "?";
+}
 
 }  // namespace
 
@@ -28,6 +83,72 @@ void removeAllGameObservers() {
     observerCount = 0;
 }
 
+int formatGameEvent(const GameEvent& event, char* text, int size) {
+    const auto length = static_cast<std::size_t>(size);
+    int written = 0;
+    switch (event.kind) {
+        case GameEventKind::CursorShown:
+            written =
+                std::snprintf(text, length, "event cursor %s %d %d",
+                              event.board == BoardName::Own ? "own" : "target", event.x, event.y);
+            break;
+        case GameEventKind::CursorHidden:
+            written = std::snprintf(text, length, "event cursor none");
+            break;
+        case GameEventKind::Asked:
+            if (event.prompt == Prompt::EnterToLeave) {
+                written =
+                    std::snprintf(text, length, "event asked enter %s", endingName(event.ending));
+            } else if (event.prompt == Prompt::PlaceSegment || event.prompt == Prompt::Aim ||
+                       event.prompt == Prompt::Receive) {
+                written = std::snprintf(text, length, "event asked %s %d", promptName(event.prompt),
+                                        event.number);
+            } else {
+                written = std::snprintf(text, length, "event asked %s", promptName(event.prompt));
+            }
+            break;
+        case GameEventKind::TargetCell:
+            written = std::snprintf(text, length, "event target %d %d %s", event.x, event.y,
+                                    cellName(event.cell));
+            break;
+        case GameEventKind::ShipReported:
+            written =
+                std::snprintf(text, length, "event ship %d %d %s %d", event.x, event.y,
+                              event.ship == ShipNews::Sunk ? "sunk" : "floats", event.shipSize);
+            break;
+    }
+    return std::clamp(written, 0, size - 1);
+}
+
 void publishGameEvent(const GameEvent& event) {
+    char line[64];
+    const int length = formatGameEvent(event, line, sizeof line);
+    transcriptLine(line, static_cast<std::size_t>(length));
     for (std::size_t i = 0; i < observerCount; ++i) observers[i]->onGameEvent(event);
+}
+
+void tellCursorShown(BoardName board, int x, int y) {
+    publishGameEvent({.kind = GameEventKind::CursorShown, .board = board, .x = x, .y = y});
+}
+
+void tellCursorHidden(BoardName board, int x, int y) {
+    publishGameEvent({.kind = GameEventKind::CursorHidden, .board = board, .x = x, .y = y});
+}
+
+void tellAsked(Prompt prompt, int number) {
+    publishGameEvent({.kind = GameEventKind::Asked, .prompt = prompt, .number = number});
+}
+
+void tellEnding(Ending ending) {
+    publishGameEvent(
+        {.kind = GameEventKind::Asked, .prompt = Prompt::EnterToLeave, .ending = ending});
+}
+
+void tellTargetCell(int x, int y, CellNews cell) {
+    publishGameEvent({.kind = GameEventKind::TargetCell, .x = x, .y = y, .cell = cell});
+}
+
+void tellShipReported(int x, int y, ShipNews ship, int shipSize) {
+    publishGameEvent(
+        {.kind = GameEventKind::ShipReported, .x = x, .y = y, .ship = ship, .shipSize = shipSize});
 }

@@ -1,18 +1,53 @@
 #pragma once
-// What the game tells those who follow it (the mouse, and whatever else
-// watches a station) as typed events: an observer never has to find the
-// game's state again in its texts or its pixels.
+// What the game tells those who follow it (the computer player, the mouse,
+// the transcript) as typed events: what it asks the player for, where the
+// steered cursor stands, and what became of the target board's cells. An
+// observer never has to find the game's state again in its texts, which
+// change with the player's language, or in its pixels. Each event carries
+// only what a person at this station could know.
 
 #include <cstdint>
 
 // The boards a player steers a cursor over.
 enum class BoardName : std::uint8_t { Own, Target };
 
+// What the game waits for from the player.
+enum class Prompt : std::uint8_t {
+    PlaceSegment,  // Enter puts segment `number` (1 to 25) under the cursor
+    AwaitPeer,     // the other player still places his fleet
+    Aim,           // Enter fires shot `number` (0 to 2) of the half-turn
+    Receive,       // the other player fires his shot `number` (0 to 2)
+    FleetRefused,  // any key: the last segment comes off
+    Overflow,      // any key: the run ends (the ship walk's stack ran out)
+    EnterToLeave,  // Enter ends the program; `ending` says why
+    ChatLine,      // a chat line is being typed; Enter sends it
+};
+
+// Why a game ends at a text that waits for Enter.
+enum class Ending : std::uint8_t { None, Won, Lost, GaveUp, PeerGaveUp, LinkLost };
+
+// What a cell of the target board became.
+enum class CellNews : std::uint8_t {
+    Water,      // a shot there fell in water (now or before)
+    Hit,        // a shot there hit a ship segment (now or before)
+    SunkWater,  // water beside a ship that sank
+};
+
+// What the other station reported of the ship a hit belongs to.
+enum class ShipNews : std::uint8_t { Floats, Sunk };
+
 enum class GameEventKind : std::uint8_t {
     // The cursor shows on `board` at (x, y) and the game waits for a key.
     CursorShown,
-    // The key came: no cursor is being steered until the next CursorShown.
+    // The key came: no cursor is steered until the next CursorShown.
     CursorHidden,
+    // The game asks the player for `prompt` (with `number` or `ending`).
+    Asked,
+    // Cell (x, y) of the target board became `cell`.
+    TargetCell,
+    // The ship hit at (x, y) of the target board `ship`; `shipSize`
+    // segments (0 when the report did not say).
+    ShipReported,
 };
 
 struct GameEvent {
@@ -20,6 +55,12 @@ struct GameEvent {
     BoardName board = BoardName::Own;
     int x = 0;
     int y = 0;
+    Prompt prompt = Prompt::AwaitPeer;
+    int number = 0;
+    Ending ending = Ending::None;
+    CellNews cell = CellNews::Water;
+    ShipNews ship = ShipNews::Floats;
+    int shipSize = 0;
 };
 
 class GameObserver {
@@ -35,4 +76,18 @@ void addGameObserver(GameObserver* observer);
 void removeGameObserver(GameObserver* observer);
 void removeAllGameObservers();
 
+// Tells every observer, and writes the event's transcript line.
 void publishGameEvent(const GameEvent& event);
+
+// The events the game publishes, by what happened.
+void tellCursorShown(BoardName board, int x, int y);
+void tellCursorHidden(BoardName board, int x, int y);
+void tellAsked(Prompt prompt, int number = 0);
+void tellEnding(Ending ending);
+void tellTargetCell(int x, int y, CellNews cell);
+void tellShipReported(int x, int y, ShipNews ship, int shipSize);
+
+// The event as its transcript line, without the line end: "event asked aim
+// 1", "event target 3 1 water", "event ship 3 1 sunk 4", "event cursor
+// target 3 1", "event cursor none". Returns the length written.
+int formatGameEvent(const GameEvent& event, char* text, int size);

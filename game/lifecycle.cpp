@@ -63,6 +63,7 @@ void waitForEnter() {
 
 void giveUp() {
     showStatusText("Desistiu de jogar...Prima tecla ENTER.", 10, 300);
+    tellEnding(Ending::GaveUp);
     sendMessage("ESC");
     waitForEnter();
     quitGame(0);
@@ -73,8 +74,16 @@ void leaveAtOnce() {
     quitGame(0);
 }
 
+void endDefeated() {
+    showStatusText("JOGO TERMINADO...prima ENTER", 10, 350);
+    tellEnding(Ending::Lost);
+    waitForEnter();
+    quitGame(0);
+}
+
 void endForLostLink() {
     showStatusText("Liga\x87\x84o perdida com o outro computador...prima ENTER", 10, 300);
+    tellEnding(Ending::LinkLost);
     waitForEnter();
     quitGame(0);
 }

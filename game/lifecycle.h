@@ -11,6 +11,9 @@ void flushKeyboard();
 [[noreturn]] void leaveAtOnce();
 // The cable to the other station is gone: says so, waits for Enter, ends.
 [[noreturn]] void endForLostLink();
+// Our fleet is gone and the other station told: says so, waits for Enter,
+// ends.
+[[noreturn]] void endDefeated();
 // The ship walk's stack is full: shows it, serves the line once, tells the
 // other station and ends the run.
 [[noreturn]] void reportStackOverflow(int x, int y);

@@ -1,10 +1,10 @@
 #include "game/line_extension.h"
 
-#include "game/turn_order.h"
-
 namespace {
 
 LineExtension* installed = nullptr;
+bool peerOffers = false;
+bool peerRefuses = false;
 
 }  // namespace
 
@@ -12,15 +12,32 @@ void installLineExtension(LineExtension* extension) {
     installed = extension;
 }
 
+void notePeerOffersExtension() {
+    peerOffers = true;
+}
+
+void notePeerRefusesExtension() {
+    peerRefuses = true;
+}
+
+bool peerOffersExtension() {
+    return peerOffers;
+}
+
+void resetExtensionAgreement() {
+    peerOffers = false;
+    peerRefuses = false;
+}
+
 LineExtension* offeredExtension() {
     return installed;
 }
 
 LineExtension* agreedExtension() {
-    return turnOrder.peerOffersExtension ? installed : nullptr;
+    return peerOffers ? installed : nullptr;
 }
 
 LineExtension* listeningExtension() {
-    if (turnOrder.peerRefusesExtension && !turnOrder.peerOffersExtension) return nullptr;
+    if (peerRefuses && !peerOffers) return nullptr;
     return installed;
 }

@@ -38,6 +38,14 @@ class LineExtension {
 
 // Installs the extension the station offers (none: nullptr).
 void installLineExtension(LineExtension* extension);
+// What the other station has shown of the extension: one of its READYs
+// (or a frame only a station that offers it sends) offered it; a READY of
+// its arrived whole without the offer.
+void notePeerOffersExtension();
+void notePeerRefusesExtension();
+bool peerOffersExtension();
+// Forgets what the other station has shown (at program start).
+void resetExtensionAgreement();
 // The installed extension, whatever the other station said.
 LineExtension* offeredExtension();
 // The installed extension once the other station has offered it too.

@@ -30,7 +30,5 @@ void runGame() {
     exchangeReady();
     showStatusText("", 10, 300);
     playTurns();
-    showStatusText("JOGO TERMINADO...prima ENTER", 10, 350);
-    waitForEnter();
-    quitGame(0);
+    endDefeated();
 }

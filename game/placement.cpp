@@ -2,6 +2,7 @@
 
 #include "board/fleet_check.h"
 #include "game/dispatcher.h"
+#include "game/game_events.h"
 #include "game/game_state.h"
 #include "game/lifecycle.h"
 #include "game/phases.h"
@@ -32,6 +33,7 @@ void placeFleet() {
     while (placed < kSegments) {
         std::snprintf(rxBuffer, sizeof rxBuffer, "POSICIONE O CANO <%d> de 25.", placed + 1);
         showStatus(rxBuffer, 50, 300);
+        tellAsked(Prompt::PlaceSegment, placed + 1);
         int key = steerCursor(ownBoard);
         const int x = ownBoard.cursorX();
         const int y = ownBoard.cursorY();
@@ -45,6 +47,7 @@ void placeFleet() {
                 ++placed;
                 if (placed == kSegments && checkFleet(ownBoard) != FleetCheck::Valid) {
                     showStatusText("BATOTA...jogo invalido...reposicione.", 10, 300);
+                    tellAsked(Prompt::FleetRefused);
                     pollRemote();
                     flushKeyboard();
                     key = kTakeBack;

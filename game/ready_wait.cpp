@@ -3,8 +3,10 @@
 #include "game/answers.h"
 #include "game/chat_message.h"
 #include "game/dispatcher.h"
+#include "game/game_events.h"
 #include "game/game_state.h"
 #include "game/lifecycle.h"
+#include "game/line_extension.h"
 #include "game/phases.h"
 #include "game/turn_order.h"
 #include "link/framing.h"
@@ -19,6 +21,7 @@ bool receivingAlreadyBegun = false;
 void resetGamePhases() {
     receivingAlreadyBegun = false;
     resetTurnOrder();
+    resetExtensionAgreement();
 }
 
 namespace {
@@ -49,6 +52,7 @@ void exchangeReady() {
 
     if (decideOrder() == Order::Undecided) {
         showStatusText("Aguardar pelo adversario concluir a coloca\x87\x84o", 10, 300);
+        tellAsked(Prompt::AwaitPeer);
         ClockSurface& clock = *surfaces().clock;
         int resendMs = kFirstResendMs;
         std::uint64_t resendAt = clock.nowMs() + static_cast<std::uint64_t>(resendMs);

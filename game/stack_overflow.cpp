@@ -1,6 +1,7 @@
 #include <cstdio>
 
 #include "game/dispatcher.h"
+#include "game/game_events.h"
 #include "game/lifecycle.h"
 #include "link/framing.h"
 #include "screen/status_box.h"
@@ -23,6 +24,7 @@ void reportStackOverflow(int x, int y) {
     std::snprintf(rxBuffer, sizeof rxBuffer, "PILHAXY:Stack overflow ao empilhar x: %d y: %d !", x,
                   y);
     showStatus(rxBuffer, 10, 10);
+    tellAsked(Prompt::Overflow);
     if (outermost) pollRemote();
     sendMessage("COMP  Erro de Stack no outro computador. finalize.");
     quitGame(0);

@@ -25,10 +25,10 @@ std::uint8_t steerCursor(Board& board) {
         const std::uint8_t saved = board.get(curX, curY);
         board.set(curX, curY, CELL_CURSOR);
         board.draw();
-        publishGameEvent({GameEventKind::CursorShown, nameOf(board), curX, curY});
+        tellCursorShown(nameOf(board), curX, curY);
         awaitKey();
         int key = getch();
-        publishGameEvent({GameEventKind::CursorHidden, nameOf(board), curX, curY});
+        tellCursorHidden(nameOf(board), curX, curY);
         if (key == kChatKey) composeMessage();
         board.set(curX, curY, saved);
         board.draw();

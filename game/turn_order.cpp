@@ -145,8 +145,8 @@ ReadyNews takeReady(const char* received, bool& wantsReply) {
     // A word damaged on the line can read as another word, or as none; so
     // one copy with our word is an offer, and only a READY that arrived
     // whole says that the other station makes none.
-    if (anyOffer) turnOrder.peerOffersExtension = true;
-    if (!anyOffer && bothCopiesAlike(received)) turnOrder.peerRefusesExtension = true;
+    if (anyOffer) notePeerOffersExtension();
+    if (!anyOffer && bothCopiesAlike(received)) notePeerRefusesExtension();
     const bool first = !turnOrder.heardPeer;
     if (first) {
         turnOrder.heardPeer = true;

@@ -20,10 +20,6 @@ struct TurnOrder {
     Claim peerClaim = Claim::FinishedFirst;
     std::uint32_t peerToken = 0;
     bool peerShooting = false;  // a shot came while we had not decided
-    // One of its READYs offered the line extension we offer.
-    bool peerOffersExtension = false;
-    // A READY of its arrived whole without the offer.
-    bool peerRefusesExtension = false;
 };
 
 extern TurnOrder turnOrder;

@@ -3,10 +3,12 @@
 #include "game/answers.h"
 #include "game/chat_message.h"
 #include "game/dispatcher.h"
+#include "game/game_events.h"
 #include "game/game_state.h"
 #include "game/lifecycle.h"
 #include "game/line_extension.h"
 #include "game/phases.h"
+#include "game/shots.h"
 #include "game/steer_cursor.h"
 #include "link/framing.h"
 #include "screen/console.h"
@@ -34,12 +36,7 @@ void shoot() {
     // taken for this shot's answer.
     catchUpWithLine(0);
     sendMessage(shot);
-    const std::uint8_t answer = awaitCellByte();
-    // The other station has counted the shot whatever reached us, so it
-    // counts here too; only what it can mean is painted.
-    if (isShotAnswer(answer)) targetBoard.set(x, y, answer);
-    ++shotIndex;
-    targetBoard.draw();
+    storeShotAnswer(x, y, awaitCellByte());
 }
 
 void shootingHalfTurn() {
@@ -48,6 +45,7 @@ void shootingHalfTurn() {
         char status[32];
         std::snprintf(status, sizeof status, "ENVIAR TIRO %d", shotIndex);
         showStatus(status, 10, 300);
+        tellAsked(Prompt::Aim, shotIndex);
         flushKeyboard();
         const int key = steerCursor(targetBoard);
         if (key == kEscape) giveUp();
@@ -66,6 +64,7 @@ void receivingHalfTurn() {
         char status[32];
         std::snprintf(status, sizeof status, "A RECEBER o TIRO %d", shotIndex);
         showStatus(status, 10, 300);
+        tellAsked(Prompt::Receive, shotIndex);
         if (pollRemote() == PollResult::KeyWaiting) {
             const int key = getch();
             if (key == kChatKey) composeMessage();

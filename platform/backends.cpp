@@ -158,35 +158,27 @@ class ScreenshotVideo final : public VideoSurface {
     bool active_ = false;
 };
 
-// Follows the status line for the window, which takes a click as Enter
-// while an end or give-up text waits for it; every line still reaches the
-// transcript file, if there is one.
-class StatusWatcher final : public TranscriptSurface {
+// Tells the window what the game waits for, for the clicks: the cursor it
+// steers, and whether a text waits for Enter (or any key).
+class WindowWatcher final : public GameObserver {
   public:
-    StatusWatcher(SdlWindow& window, TranscriptSurface* inner) : window_(window), inner_(inner) {}
-    void writeLine(const char* utf8, std::size_t length) override {
-        if (inner_) inner_->writeLine(utf8, length);
-        const std::optional<std::string> text = player::statusTextOf(std::string(utf8, length));
-        if (text)
-            window_.setEnterAsked(player::asksForEnter(*text) || player::asksForAnyKey(*text));
-    }
-
-  private:
-    SdlWindow& window_;
-    TranscriptSurface* inner_;
-};
-
-// Tells the window which cursor the game steers, for the clicks.
-class CursorWatcher final : public GameObserver {
-  public:
-    explicit CursorWatcher(SdlWindow& window) : window_(window) {}
+    explicit WindowWatcher(SdlWindow& window) : window_(window) {}
     void onGameEvent(const GameEvent& event) override {
         switch (event.kind) {
             case GameEventKind::CursorShown:
+                window_.setEnterAsked(false);
                 window_.setSteeredCursor(SteeredCursor{event.board, event.x, event.y});
                 break;
             case GameEventKind::CursorHidden:
                 window_.setSteeredCursor(std::nullopt);
+                break;
+            case GameEventKind::Asked:
+                window_.setEnterAsked(event.prompt == Prompt::EnterToLeave ||
+                                      event.prompt == Prompt::FleetRefused ||
+                                      event.prompt == Prompt::Overflow);
+                break;
+            case GameEventKind::TargetCell:
+            case GameEventKind::ShipReported:
                 break;
         }
     }
@@ -235,8 +227,7 @@ struct Installed {
     std::unique_ptr<TranscriptFile> transcript;
     std::unique_ptr<ComputerKeyboard> computer;
     AskingAgain askingAgain;
-    std::unique_ptr<StatusWatcher> statusWatcher;
-    std::unique_ptr<CursorWatcher> cursorWatcher;
+    std::unique_ptr<WindowWatcher> windowWatcher;
     std::unique_ptr<LineSurface> line;
     std::unique_ptr<SdlWindow> window;
     std::unique_ptr<ScreenshotVideo> video;
@@ -325,10 +316,8 @@ bool startPlatform(const Settings& settings, std::string& error) {
         keyboardFd = backends.computer->keyboardFd();
     }
     if (backends.window && settings.player == PlayerKind::Person) {
-        backends.statusWatcher = std::make_unique<StatusWatcher>(*backends.window, s.transcript);
-        s.transcript = backends.statusWatcher.get();
-        backends.cursorWatcher = std::make_unique<CursorWatcher>(*backends.window);
-        addGameObserver(backends.cursorWatcher.get());
+        backends.windowWatcher = std::make_unique<WindowWatcher>(*backends.window);
+        addGameObserver(backends.windowWatcher.get());
     }
     setKeyboardFd(keyboardFd);
     backends.video = std::make_unique<ScreenshotVideo>(video);

@@ -111,3 +111,7 @@ void transcriptExit(int status) {
     line.putNumber(status);
     line.send();
 }
+
+void transcriptLine(const char* text, std::size_t length) {
+    if (TranscriptSurface* transcript = surfaces().transcript) transcript->writeLine(text, length);
+}

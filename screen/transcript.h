@@ -13,3 +13,5 @@ void transcriptTone(int toneHz, long lengthMs);
 // the same shots.
 void transcriptBoard(const char* name, const std::uint8_t* cells, std::size_t count);
 void transcriptExit(int status);
+// A line made by a layer above, written as it stands.
+void transcriptLine(const char* text, std::size_t length);

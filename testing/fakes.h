@@ -111,10 +111,15 @@ class FakeHost final : public HostSurface {
 
 class RecordingTranscript final : public TranscriptSurface {
   public:
+    // The game's typed events ("event ...") are kept apart from what the
+    // player was shown, heard and logged, so that tests of either read
+    // only their own.
     void writeLine(const char* utf8, std::size_t length) override {
-        lines.emplace_back(utf8, length);
+        std::string line(utf8, length);
+        (line.rfind("event ", 0) == 0 ? events : lines).push_back(std::move(line));
     }
     std::vector<std::string> lines;
+    std::vector<std::string> events;
     bool has(const std::string& line) const;
     std::vector<std::string> linesStartingWith(const std::string& prefix) const;
     // What follows `prefix` on each line that starts with it.

@@ -146,7 +146,7 @@ class AskingAgainTest : public ::testing::Test {
         machine.useTheGamesWaysOut();
         installLineExtension(&extension);
         turnOrder.heardPeer = true;
-        turnOrder.peerOffersExtension = true;
+        notePeerOffersExtension();
         fillBoard(ownBoard, kValidFleet);
         fillBoard(peer.board, kValidFleet);
     }
@@ -232,7 +232,7 @@ TEST(AgreeingReady, WithoutAgreementAShotIsTheGamesOwnFrame) {
     AskingAgain extension;
     installLineExtension(&extension);
     turnOrder.heardPeer = true;  // a whole READY without the word
-    turnOrder.peerRefusesExtension = true;
+    notePeerRefusesExtension();
     myTurn = 1;
     fillBoard(ownBoard, kValidFleet);
     std::vector<std::string> written;

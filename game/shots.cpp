@@ -1,0 +1,65 @@
+#include "game/shots.h"
+
+#include "board/board.h"
+#include "game/game_events.h"
+#include "game/game_state.h"
+#include "game/turn_order.h"
+
+namespace {
+
+// A station that keeps to the turn order shoots only while we receive, or
+// while we agree who starts and it may have started, three times a
+// half-turn. Any other shot (a hostile station, or a frame repeated by a
+// damaged line) would splash a fleet being placed or sink one at will.
+bool shotAllowed() {
+    if (shotIndex >= kShotsPerTurn) return false;
+    switch (turnPhase) {
+        case TurnPhase::Receiving:
+            return true;
+        case TurnPhase::AgreeingOrder:
+            return decideOrder() != Order::Shoot;
+        case TurnPhase::NotReceiving:
+            break;
+    }
+    return false;
+}
+
+void noteShotWhileAgreeing() {
+    // A shot while we still wait to agree who starts: the other station
+    // has decided that it does.
+    if (turnOrder.sent && decideOrder() == Order::Undecided) turnOrder.peerShooting = true;
+}
+
+}  // namespace
+
+std::optional<LandedShot> landShot(int x, int y) {
+    if (!shotAllowed()) return std::nullopt;
+    noteShotWhileAgreeing();
+    if (!onBoard(x, y)) {
+        // A shot damaged on the line fell nowhere: the shooter learns
+        // nothing of its cell, but both stations still count the shot.
+        ++shotIndex;
+        return LandedShot{CELL_WATER, ShotReport::None, 0};
+    }
+    const std::uint8_t answer = ownBoard.takeShot(x, y);
+    ownBoard.draw();
+    ++shotIndex;
+    LandedShot landed{answer, ShotReport::None, 0};
+    if (answer == CELL_SHIP) {
+        const bool floats = ownBoard.walkShip(x, y, WalkMode::IntactSegments) != 0;
+        landed.report = floats ? ShotReport::Hit : ShotReport::Sunk;
+        landed.shipSize = ownBoard.walkShip(x, y, WalkMode::Size);
+    }
+    return landed;
+}
+
+void storeShotAnswer(int x, int y, std::uint8_t answer) {
+    // The other station has counted the shot whatever reached us, so it
+    // counts here too; only what it can mean is painted.
+    if (isShotAnswer(answer)) targetBoard.set(x, y, answer);
+    ++shotIndex;
+    targetBoard.draw();
+    if (!isShotAnswer(answer)) return;
+    const bool hit = answer == CELL_SHIP || answer == CELL_HIT;
+    tellTargetCell(x, y, hit ? CellNews::Hit : CellNews::Water);
+}
