@@ -60,12 +60,12 @@ void Board::draw() const {
             drawCell(x, y, cells[x * kBoardSize + y]);
             if (x == 0) {
                 const char letter[2] = {static_cast<char>('A' + y), '\0'};
-                moveto(originX - labelOffset, originY + kCellPitch * y + 8);
+                moveto(originX - labelOffset, originY + kCellPitch * y + kLabelInsetPx);
                 outtext(letter);
             }
             if (y == 0) {
                 const char digit[2] = {static_cast<char>('0' + x), '\0'};
-                moveto(originX + kCellPitch * x + 8, originY + 257);
+                moveto(originX + kCellPitch * x + kLabelInsetPx, originY + kDigitRowOffsetPx);
                 outtext(digit);
             }
         }

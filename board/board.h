@@ -1,6 +1,8 @@
 #pragma once
 #include <cstdint>
 
+#include "board/geometry.h"
+
 // Cell values are palette colours and are painted as they are.
 inline constexpr std::uint8_t CELL_WATER = 1;
 inline constexpr std::uint8_t CELL_HIT = 8;
@@ -18,7 +20,6 @@ enum class WalkMode : int {
     IntactSegments = 2,    // counts it if not yet hit
     MarkSurroundings = 3,  // marks the untried water around it as known
 };
-inline constexpr int kCellPitch = 25;
 
 // Ten by ten cells, stored column by column: cell (x, y) at x * 10 + y.
 struct Board {

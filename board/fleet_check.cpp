@@ -8,7 +8,7 @@ constexpr std::uint8_t kShipsOfSize[kLargestShip + 1] = {0, 4, 3, 2, 1, 1};
 }  // namespace
 
 FleetCheck checkFleet(const Board& fleet) {
-    Board scratch(350, 20);
+    Board scratch(kTargetBoardX, kTargetBoardY);
     scratch.draw();
     for (int x = 0; x < kBoardSize; ++x) {
         for (int y = 0; y < kBoardSize; ++y) scratch.set(x, y, fleet.get(x, y));

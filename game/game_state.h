@@ -5,12 +5,6 @@
 
 #include "board/board.h"
 
-// Where the boards stand on the screen, top-left corner in pixels.
-inline constexpr int kOwnBoardX = 40;
-inline constexpr int kOwnBoardY = 20;
-inline constexpr int kTargetBoardX = 350;
-inline constexpr int kTargetBoardY = 20;
-
 extern Board ownBoard;     // the player's fleet; shots received land here
 extern Board targetBoard;  // what is known of the opponent's waters
 extern Board peekBoard;    // the downloaded copy of the opponent's board

@@ -3,36 +3,24 @@
 #include <optional>
 
 #include "board/board.h"
-#include "game/game_state.h"
+#include "board/geometry.h"
 #include "screen/framebuffer.h"
 #include "screen/keys.h"
 
 namespace platform {
 namespace {
 
-struct BoardPlace {
-    int originX;
-    int originY;
-};
-
-constexpr BoardPlace kOwnBoard{kOwnBoardX, kOwnBoardY};
-constexpr BoardPlace kTargetBoard{kTargetBoardX, kTargetBoardY};
-
 struct Cell {
     int x;
     int y;
 };
 
-// The cell under a picture pixel; a grid line belongs to no cell, so that a
-// click between two cells never picks the wrong one.
-std::optional<Cell> cellAt(const BoardPlace& board, int pictureX, int pictureY) {
-    const int dx = pictureX - board.originX;
-    const int dy = pictureY - board.originY;
-    if (dx <= 0 || dy <= 0) return std::nullopt;
-    if (dx % kCellPitch == 0 || dy % kCellPitch == 0) return std::nullopt;
-    const Cell cell{dx / kCellPitch, dy / kCellPitch};
-    if (!onBoard(cell.x, cell.y)) return std::nullopt;
-    return cell;
+std::optional<Cell> cellAt(BoardName board, int pictureX, int pictureY) {
+    const bool own = board == BoardName::Own;
+    const std::optional<BoardCell> cell = cellUnderPixel(
+        own ? kOwnBoardX : kTargetBoardX, own ? kOwnBoardY : kTargetBoardY, pictureX, pictureY);
+    if (!cell) return std::nullopt;
+    return Cell{cell->x, cell->y};
 }
 
 std::string key(int code) {
@@ -64,8 +52,7 @@ std::string keysForClick(const std::optional<SteeredCursor>& steered, const Pain
     if (steered) {
         const bool ownBoard = steered->board == BoardName::Own;
         // Only the board being steered takes clicks; the other is looked at.
-        const std::optional<Cell> clicked =
-            cellAt(ownBoard ? kOwnBoard : kTargetBoard, pictureX, pictureY);
+        const std::optional<Cell> clicked = cellAt(steered->board, pictureX, pictureY);
         if (!clicked) return {};
         const Cell cursor{steered->x, steered->y};
         if (button == MouseButton::Right) {
