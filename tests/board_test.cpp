@@ -7,8 +7,8 @@
 #include "screen/framebuffer.h"
 #include "screen/graphics.h"
 #include "testing/board_rows.h"
-#include "testing/drawing_test.h"
-#include "testing/test_cases.h"
+#include "tests/support/drawing_test.h"
+#include "tests/support/test_cases.h"
 
 namespace {
 

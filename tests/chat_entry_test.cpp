@@ -18,9 +18,9 @@
 #include "screen/message_panel.h"
 #include "screen/surfaces.h"
 #include "testing/fakes.h"
-#include "testing/prompted_game_test.h"
-#include "testing/prompted_keyboard.h"
-#include "testing/test_cases.h"
+#include "tests/support/prompted_game_test.h"
+#include "tests/support/prompted_keyboard.h"
+#include "tests/support/test_cases.h"
 
 namespace {
 

@@ -12,7 +12,7 @@
 #include "game/game_state.h"
 #include "screen/keys.h"
 #include "testing/player_keys.h"
-#include "testing/test_cases.h"
+#include "tests/support/test_cases.h"
 
 namespace {
 

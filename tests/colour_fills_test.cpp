@@ -16,8 +16,8 @@
 #include "screen/framebuffer.h"
 #include "screen/graphics.h"
 #include "screen/starfield.h"
-#include "testing/drawing_test.h"
-#include "testing/test_cases.h"
+#include "tests/support/drawing_test.h"
+#include "tests/support/test_cases.h"
 
 namespace {
 

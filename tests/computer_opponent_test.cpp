@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "testing/test_cases.h"
+#include "tests/support/test_cases.h"
 
 namespace {
 

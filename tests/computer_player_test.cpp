@@ -21,9 +21,9 @@
 #include "screen/graphics.h"
 #include "screen/keys.h"
 #include "testing/board_rows.h"
-#include "testing/peer_game_test.h"
 #include "testing/player_keys.h"
-#include "testing/test_cases.h"
+#include "tests/support/peer_game_test.h"
+#include "tests/support/test_cases.h"
 
 namespace {
 

@@ -22,11 +22,11 @@
 #include "screen/surfaces.h"
 #include "testing/board_rows.h"
 #include "testing/fakes.h"
-#include "testing/paced_line.h"
 #include "testing/player_keys.h"
-#include "testing/prompted_game_test.h"
-#include "testing/prompted_keyboard.h"
-#include "testing/test_cases.h"
+#include "tests/support/paced_line.h"
+#include "tests/support/prompted_game_test.h"
+#include "tests/support/prompted_keyboard.h"
+#include "tests/support/test_cases.h"
 
 namespace {
 

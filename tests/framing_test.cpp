@@ -30,8 +30,8 @@
 #include "platform/tcp_line.h"
 #include "platform/tty_line.h"
 #include "testing/fakes.h"
-#include "testing/paced_line.h"
-#include "testing/test_cases.h"
+#include "tests/support/paced_line.h"
+#include "tests/support/test_cases.h"
 
 namespace {
 

@@ -8,8 +8,8 @@
 
 #include "screen/font.h"
 #include "screen/framebuffer.h"
-#include "testing/drawing_test.h"
-#include "testing/test_cases.h"
+#include "tests/support/drawing_test.h"
+#include "tests/support/test_cases.h"
 
 namespace {
 

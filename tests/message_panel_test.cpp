@@ -14,7 +14,7 @@
 #include "screen/framebuffer.h"
 #include "screen/graphics.h"
 #include "testing/fakes.h"
-#include "testing/test_cases.h"
+#include "tests/support/test_cases.h"
 
 namespace {
 

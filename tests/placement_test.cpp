@@ -10,7 +10,7 @@
 #include "testing/board_rows.h"
 #include "testing/fakes.h"
 #include "testing/player_keys.h"
-#include "testing/test_cases.h"
+#include "tests/support/test_cases.h"
 
 namespace {
 

@@ -10,7 +10,7 @@
 #include "player/shapes.h"
 #include "testing/fakes.h"
 #include "testing/player_referee.h"
-#include "testing/test_cases.h"
+#include "tests/support/test_cases.h"
 
 namespace {
 

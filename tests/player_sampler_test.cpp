@@ -8,7 +8,7 @@
 #include "player/sampling_shooter.h"
 #include "player/shapes.h"
 #include "testing/player_referee.h"
-#include "testing/test_cases.h"
+#include "tests/support/test_cases.h"
 
 namespace {
 

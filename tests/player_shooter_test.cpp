@@ -5,7 +5,7 @@
 #include "player/fleet.h"
 #include "player/shooter.h"
 #include "testing/player_referee.h"
-#include "testing/test_cases.h"
+#include "tests/support/test_cases.h"
 
 namespace {
 

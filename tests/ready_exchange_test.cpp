@@ -14,10 +14,10 @@
 #include "screen/graphics.h"
 #include "testing/board_rows.h"
 #include "testing/fakes.h"
-#include "testing/paced_line.h"
-#include "testing/peer_game_test.h"
 #include "testing/player_keys.h"
-#include "testing/test_cases.h"
+#include "tests/support/paced_line.h"
+#include "tests/support/peer_game_test.h"
+#include "tests/support/test_cases.h"
 
 namespace {
 

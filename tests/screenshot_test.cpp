@@ -14,7 +14,7 @@
 #include <string>
 
 #include "platform/png_screenshot.h"
-#include "testing/test_cases.h"
+#include "tests/support/test_cases.h"
 
 namespace {
 

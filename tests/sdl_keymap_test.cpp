@@ -15,7 +15,7 @@
 
 #include "platform/sdl_window.h"
 #include "screen/framebuffer.h"
-#include "testing/test_cases.h"
+#include "tests/support/test_cases.h"
 
 namespace {
 

@@ -8,7 +8,7 @@
 #include <optional>
 #include <string>
 
-#include "testing/test_cases.h"
+#include "tests/support/test_cases.h"
 
 namespace {
 

@@ -12,7 +12,7 @@
 #include "screen/surfaces.h"
 #include "testing/board_rows.h"
 #include "testing/fakes.h"
-#include "testing/test_cases.h"
+#include "tests/support/test_cases.h"
 
 namespace {
 

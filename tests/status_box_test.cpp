@@ -6,7 +6,7 @@
 
 #include "screen/framebuffer.h"
 #include "screen/graphics.h"
-#include "testing/drawing_test.h"
+#include "tests/support/drawing_test.h"
 
 namespace {
 

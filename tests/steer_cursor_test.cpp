@@ -20,9 +20,9 @@
 #include "screen/surfaces.h"
 #include "testing/board_rows.h"
 #include "testing/fakes.h"
-#include "testing/prompted_game_test.h"
-#include "testing/prompted_keyboard.h"
-#include "testing/test_cases.h"
+#include "tests/support/prompted_game_test.h"
+#include "tests/support/prompted_keyboard.h"
+#include "tests/support/test_cases.h"
 
 namespace {
 

@@ -18,7 +18,7 @@
 #include "screen/starfield.h"
 #include "screen/status_box.h"
 #include "testing/fakes.h"
-#include "testing/test_cases.h"
+#include "tests/support/test_cases.h"
 
 namespace {
 

@@ -21,8 +21,8 @@
 
 #include "platform/event_wait.h"
 #include "platform/line_common.h"
-#include "testing/line_driving.h"
-#include "testing/test_cases.h"
+#include "tests/support/line_driving.h"
+#include "tests/support/test_cases.h"
 
 namespace {
 

@@ -7,7 +7,7 @@
 
 #include "screen/console.h"
 #include "testing/fakes.h"
-#include "testing/test_cases.h"
+#include "tests/support/test_cases.h"
 
 namespace {
 

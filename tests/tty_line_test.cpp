@@ -25,8 +25,8 @@
 #include <vector>
 
 #include "platform/event_wait.h"
-#include "testing/line_driving.h"
-#include "testing/test_cases.h"
+#include "tests/support/line_driving.h"
+#include "tests/support/test_cases.h"
 
 namespace {
 

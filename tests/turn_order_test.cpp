@@ -6,7 +6,7 @@
 #include <ostream>
 #include <string>
 
-#include "testing/test_cases.h"
+#include "tests/support/test_cases.h"
 
 namespace {
 

@@ -9,7 +9,7 @@
 
 #include "game/game_state.h"
 #include "testing/fakes.h"
-#include "testing/scripted_peer.h"
+#include "tests/support/scripted_peer.h"
 
 class PeerGameTest : public ::testing::Test {
   protected:

@@ -1,4 +1,4 @@
-#include "testing/paced_line.h"
+#include "tests/support/paced_line.h"
 
 #include <algorithm>
 

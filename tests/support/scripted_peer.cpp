@@ -1,4 +1,4 @@
-#include "testing/scripted_peer.h"
+#include "tests/support/scripted_peer.h"
 
 ScriptedPeer::ScriptedPeer(FakeMachine& machine) : machine_(machine) {
     machine.peer().onReceive = [this](MemoryCableEnd& self, const std::string& written) {

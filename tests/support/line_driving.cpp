@@ -1,4 +1,4 @@
-#include "testing/line_driving.h"
+#include "tests/support/line_driving.h"
 
 #include <chrono>
 

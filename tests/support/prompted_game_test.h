@@ -10,7 +10,7 @@
 #include "game/turn_order.h"
 #include "screen/surfaces.h"
 #include "testing/fakes.h"
-#include "testing/prompted_keyboard.h"
+#include "tests/support/prompted_keyboard.h"
 
 class PromptedGameTest : public ::testing::Test {
   protected:
