@@ -19,10 +19,10 @@
 #include "link/framing.h"
 #include "testing/board_rows.h"
 #include "testing/fakes.h"
-#include "testing/peer_game_test.h"
 #include "testing/player_keys.h"
-#include "testing/scripted_peer.h"
-#include "testing/test_cases.h"
+#include "tests/support/peer_game_test.h"
+#include "tests/support/scripted_peer.h"
+#include "tests/support/test_cases.h"
 
 namespace {
 
