@@ -307,12 +307,12 @@ bool startPlatform(const Settings& settings, std::string& error) {
         const std::uint64_t seed = settings.seed ? *settings.seed : freshSeed();
         backends.computer = ComputerKeyboard::start(
             static_cast<player::Level>(settings.computerLevel), seed,
-            player::paceFrom(settings.paceMs.value_or(kDefaultPaceMs)), s.transcript, cause);
+            player::paceFrom(settings.paceMs.value_or(kDefaultPaceMs)), cause);
         if (!backends.computer) {
             error = cause;
             return false;
         }
-        s.transcript = backends.computer.get();
+        addGameObserver(backends.computer.get());
         keyboardFd = backends.computer->keyboardFd();
     }
     if (backends.window && settings.player == PlayerKind::Person) {

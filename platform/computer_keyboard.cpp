@@ -12,19 +12,11 @@
 #include <optional>
 #include <thread>
 
-#include "board/board.h"
 #include "platform/event_wait.h"
 #include "platform/line_common.h"
-#include "screen/framebuffer.h"
-#include "screen/graphics.h"
 
 namespace platform {
 namespace {
-
-// The target board's cells as the screen paints them: the middle of each.
-constexpr int kTargetOriginX = 350;
-constexpr int kTargetOriginY = 20;
-constexpr int kCellMiddle = 12;
 
 // How long a shot waits for the report of the last hit before it goes
 // without it: the report follows the answer within a fanfare's 150 ms, so
@@ -34,22 +26,8 @@ constexpr int kReportPatienceMs = 3000;
 // a key; only while an action is due.
 constexpr int kKeyWaitLookMs = 5;
 
-player::TargetView targetView() {
-    player::TargetView view{};
-    const Framebuffer& frame = screenBuffer();
-    for (int x = 0; x < kBoardSize; ++x) {
-        for (int y = 0; y < kBoardSize; ++y) {
-            view[static_cast<std::size_t>(x * kBoardSize + y)] =
-                frame.at(kTargetOriginX + kCellPitch * x + kCellMiddle,
-                         kTargetOriginY + kCellPitch * y + kCellMiddle);
-        }
-    }
-    return view;
-}
-
 struct Event {
-    std::string line;
-    player::TargetView target;
+    GameEvent event;
     std::uint64_t keyWaitsBefore;  // the station's key waits begun by then
 };
 
@@ -65,7 +43,6 @@ struct ComputerKeyboard::Shared {
     std::mutex mutex;
     std::condition_variable wake;
     std::deque<Event> events;
-    TranscriptSurface* inner = nullptr;
     UniqueFd readEnd;
     UniqueFd writeEnd;
 };
@@ -98,7 +75,7 @@ void runPlayer(std::shared_ptr<ComputerKeyboard::Shared> shared, player::Compute
             Event event = std::move(shared->events.front());
             shared->events.pop_front();
             lock.unlock();
-            player.observe(event.line, event.target);
+            player.observe(event.event);
             if (std::optional<player::KeyAction> action = player.takeAction()) {
                 due = Due{std::move(*action),
                           Clock::now() + std::chrono::milliseconds(action->delayMs),
@@ -149,9 +126,7 @@ void runPlayer(std::shared_ptr<ComputerKeyboard::Shared> shared, player::Compute
 ComputerKeyboard::~ComputerKeyboard() = default;
 
 std::unique_ptr<ComputerKeyboard> ComputerKeyboard::start(player::Level level, std::uint64_t seed,
-                                                          player::Pace pace,
-                                                          TranscriptSurface* inner,
-                                                          std::string& error) {
+                                                          player::Pace pace, std::string& error) {
     int fds[2];
     if (pipe2(fds, O_CLOEXEC) != 0) {
         error = "cannot make the computer player's keyboard: " + errnoText(errno);
@@ -160,7 +135,6 @@ std::unique_ptr<ComputerKeyboard> ComputerKeyboard::start(player::Level level, s
     auto shared = std::make_shared<Shared>();
     shared->readEnd.reset(fds[0]);
     shared->writeEnd.reset(fds[1]);
-    shared->inner = inner;
     try {
         std::thread(runPlayer, shared, player::ComputerPlayer(level, seed, pace)).detach();
     } catch (const std::system_error& failure) {
@@ -174,9 +148,8 @@ int ComputerKeyboard::keyboardFd() const {
     return shared_->readEnd.get();
 }
 
-void ComputerKeyboard::writeLine(const char* utf8, std::size_t length) {
-    if (shared_->inner) shared_->inner->writeLine(utf8, length);
-    Event event{std::string(utf8, length), targetView(), keyWaitsBegun()};
+void ComputerKeyboard::onGameEvent(const GameEvent& gameEvent) {
+    Event event{gameEvent, keyWaitsBegun()};
     {
         std::lock_guard<std::mutex> lock(shared_->mutex);
         shared_->events.push_back(std::move(event));

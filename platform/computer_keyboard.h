@@ -1,30 +1,28 @@
 #pragma once
-// A computer player at the station's keyboard. It follows the station's
-// events through the transcript surface, which it wraps (the file, if one
-// was asked for, still gets every line), and types into a pipe that stands
-// as the station's keyboard, on a thread of its own, so that the station
-// waits for its keys exactly as for a person's.
+// A computer player at the station's keyboard. It follows the game's
+// events as an observer, and types into a pipe that stands as the
+// station's keyboard, on a thread of its own, so that the station waits
+// for its keys exactly as for a person's.
 
 #include <cstdint>
 #include <memory>
 #include <string>
 
+#include "game/game_events.h"
 #include "player/computer_player.h"
-#include "screen/surfaces.h"
 
 namespace platform {
 
-class ComputerKeyboard final : public TranscriptSurface {
+class ComputerKeyboard final : public GameObserver {
   public:
     ~ComputerKeyboard() override;
-    // Starts the player's thread; `inner` is the transcript file or null.
-    // Returns null with the cause when no pipe or thread can be had.
+    // Starts the player's thread. Returns null with the cause when no pipe
+    // or thread can be had.
     static std::unique_ptr<ComputerKeyboard> start(player::Level level, std::uint64_t seed,
-                                                   player::Pace pace, TranscriptSurface* inner,
-                                                   std::string& error);
+                                                   player::Pace pace, std::string& error);
     // The read end of the keyboard pipe.
     int keyboardFd() const;
-    void writeLine(const char* utf8, std::size_t length) override;
+    void onGameEvent(const GameEvent& event) override;
 
     struct Shared;
 

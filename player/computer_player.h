@@ -1,9 +1,10 @@
 #pragma once
-// A computer at a station's keyboard. It follows what a person at the
-// station sees (the status texts, the message-panel entries and the cells of
-// its own target board as painted) and answers with the keys a person would
-// type, so that the station under it, and the line, cannot tell it from a
-// person. It never looks at the line or at the game's state.
+// A computer at a station's keyboard. It follows what the game tells a
+// person at the station (what it asks for, what became of the target
+// board's cells, the reports of the ships hit) through the game's events,
+// whatever language the screen speaks, and answers with the keys a person
+// would type, so that the station under it, and the line, cannot tell it
+// from a person. It never looks at the line or at the game's state.
 
 #include <array>
 #include <cstdint>
@@ -12,14 +13,11 @@
 #include <string>
 #include <vector>
 
+#include "game/game_events.h"
 #include "player/cells.h"
 #include "player/shooter.h"
 
 namespace player {
-
-// The cells of the target board as the screen shows them, column by column
-// (x * 10 + y), as painted colour numbers.
-using TargetView = std::array<std::uint8_t, 100>;
 
 // How long the player waits before each thing it does, so that a person
 // watching sees it happen.
@@ -32,16 +30,6 @@ struct Pace {
 // quarter of it.
 Pace paceFrom(int paceMs);
 
-// The text of a transcript's status line ("status X Y TEXT"), if it is one.
-std::optional<std::string> statusTextOf(const std::string& event);
-
-// Whether a status text (as the transcript writes it) waits for Enter alone:
-// the end, give-up and lost-link texts.
-bool asksForEnter(const std::string& statusText);
-// Whether a status text waits for any key: the refused fleet and the walk's
-// overflow.
-bool asksForAnyKey(const std::string& statusText);
-
 // Keys to type, after a wait.
 struct KeyAction {
     std::string keys;
@@ -52,9 +40,8 @@ class ComputerPlayer {
   public:
     ComputerPlayer(Level level, std::uint64_t seed, Pace pace);
 
-    // One event the station showed, as its transcript line ("status X Y
-    // TEXT", "log COLOUR TEXT"), with the target board as painted now.
-    void observe(const std::string& event, const TargetView& target);
+    // One event the station told, in the order it happened.
+    void observe(const GameEvent& event);
     // The keys to type next, if anything is to be typed now; each action is
     // handed out once.
     std::optional<KeyAction> takeAction();
@@ -67,11 +54,12 @@ class ComputerPlayer {
   private:
     enum class State { Idle, AwaitingReport };
 
-    void onStatus(const std::string& text, const TargetView& target);
-    void onLog(int colour, const std::string& text);
+    void onAsked(const GameEvent& event);
+    void onTargetCell(const GameEvent& event);
+    void onShipReported(const GameEvent& event);
     void placeSegment(int number);
     void shoot();
-    void settlePendingShot(const TargetView& target);
+    void forgetUnansweredShot();
     void tell(const Answer& answer);
     Cell nextTarget();
     void act(std::string keys, int delayMs);

@@ -14,6 +14,7 @@
 
 #include "board/board.h"
 #include "board/fleet_check.h"
+#include "game/game_events.h"
 #include "game/game_state.h"
 #include "game/lifecycle.h"
 #include "game/phases.h"
@@ -31,37 +32,24 @@ using player::ComputerPlayer;
 using player::KeyAction;
 using player::Level;
 using player::Pace;
-using player::TargetView;
 
-TargetView targetOnScreen() {
-    TargetView view{};
-    for (int x = 0; x < kBoardSize; ++x) {
-        for (int y = 0; y < kBoardSize; ++y) {
-            view[static_cast<std::size_t>(x * kBoardSize + y)] =
-                static_cast<std::uint8_t>(targetCellPixel(x, y));
-        }
-    }
-    return view;
-}
-
-// The transcript's lines reach the player as they reach the file; its keys
-// are typed when the station next waits for one, as the platform types them.
-class PlayerAtTheKeyboard final : public TranscriptSurface {
+// The game's events reach the player as they happen; its keys are typed
+// when the station next waits for one, as the platform types them.
+class PlayerAtTheKeyboard final : public GameObserver {
   public:
     PlayerAtTheKeyboard(FakeMachine& machine, ComputerPlayer& player)
         : machine_(machine), player_(player) {}
-    void writeLine(const char* utf8, std::size_t length) override {
-        machine_.transcript.writeLine(utf8, length);
-        player_.observe(std::string(utf8, length), targetOnScreen());
+    void onGameEvent(const GameEvent& event) override {
+        player_.observe(event);
         if (std::optional<KeyAction> action = player_.takeAction()) {
             machine_.keyboard.typeWhenIdle(action->keys);
             delays.push_back(action->delayMs);
         }
-        if (onLine) onLine(std::string(utf8, length));
+        if (onEvent) onEvent(event);
     }
     std::vector<int> delays;
-    // What the test's other station does on what the player is shown.
-    std::function<void(const std::string&)> onLine;
+    // What the test's other station does on what the player is told.
+    std::function<void(const GameEvent&)> onEvent;
 
   private:
     FakeMachine& machine_;
@@ -78,9 +66,9 @@ class ComputerGame : public PeerGameTest, public ::testing::WithParamInterface<L
   protected:
     void SetUp() override {
         PeerGameTest::SetUp();
-        surfaces().transcript = &keyboard;
+        addGameObserver(&keyboard);
     }
-    void TearDown() override { surfaces().transcript = &machine.transcript; }
+    void TearDown() override { removeGameObserver(&keyboard); }
 
     // The other station answers shots with their reports, and while we
     // receive it fires three shots at our water, so the game goes on
@@ -131,8 +119,11 @@ TEST_P(ComputerGame, WinsAWholeGameFiringOnceAtEachCell) {
     fillBoard(peer.board, {"..........", "..........", "..........", "S.S.......", "..........",
                            "SS.SS.S.S.", "..........", "SSS.SSS.SS", "..........", "SSSSS.SSSS"});
     peerPlaysAlong();
-    keyboard.onLine = [this](const std::string& line) {
-        if (line == "status 10 300 A RECEBER o TIRO 0") peerShootsAtOurWater();
+    keyboard.onEvent = [this](const GameEvent& event) {
+        if (event.kind == GameEventKind::Asked && event.prompt == ::Prompt::Receive &&
+            event.number == 0) {
+            peerShootsAtOurWater();
+        }
     };
     try {
         playTurns();
@@ -148,6 +139,48 @@ TEST_P(ComputerGame, WinsAWholeGameFiringOnceAtEachCell) {
     EXPECT_LE(shotsAt.size(), 100u);
 }
 
+// A stand-in for a translation: every text the station shows or logs reads
+// otherwise. The player follows the game's events, not its words, and
+// still wins.
+class OtherWords final : public TranscriptSurface {
+  public:
+    explicit OtherWords(TranscriptSurface& inner) : inner_(inner) {}
+    void writeLine(const char* utf8, std::size_t length) override {
+        std::string line(utf8, length);
+        if (line.rfind("status ", 0) == 0 || line.rfind("log ", 0) == 0) {
+            line = line.substr(0, line.find(' ')) + " Ceci n'est pas un texte du jeu.";
+        }
+        inner_.writeLine(line.data(), line.size());
+    }
+
+  private:
+    TranscriptSurface& inner_;
+};
+
+TEST_P(ComputerGame, WinsWhateverTheTextsSay) {
+    OtherWords otherWords(machine.transcript);
+    surfaces().transcript = &otherWords;
+    fillBoard(ownBoard, kValidFleet);
+    fillBoard(peer.board, {"..........", "..........", "..........", "S.S.......", "..........",
+                           "SS.SS.S.S.", "..........", "SSS.SSS.SS", "..........", "SSSSS.SSSS"});
+    peerPlaysAlong();
+    keyboard.onEvent = [this](const GameEvent& event) {
+        if (event.kind == GameEventKind::Asked && event.prompt == ::Prompt::Receive &&
+            event.number == 0) {
+            peerShootsAtOurWater();
+        }
+    };
+    EXPECT_THROW(playTurns(), GameExit);
+    surfaces().transcript = &machine.transcript;
+    EXPECT_FALSE(
+        machine.transcript.has("status 10 300 O outro jogador já era...você ganhou...Prima ENTER"));
+    EXPECT_TRUE(machine.transcript.has("status Ceci n'est pas un texte du jeu."));
+    EXPECT_NE(std::find(machine.transcript.events.begin(), machine.transcript.events.end(),
+                        "event asked enter won"),
+              machine.transcript.events.end());
+    EXPECT_FALSE(peer.board.contains(CELL_SHIP)) << "every segment was hit";
+}
+
 INSTANTIATE_TEST_SUITE_P(Levels, ComputerGame,
                          ::testing::Values(LevelCase{"Easy", Level::Easy, 11},
                                            LevelCase{"HuntAndTarget", Level::HuntAndTarget, 12},
@@ -158,20 +191,32 @@ INSTANTIATE_TEST_SUITE_P(Levels, ComputerGame,
 
 namespace {
 
+GameEvent asked(::Prompt prompt, int number = 0) {
+    return {.kind = GameEventKind::Asked, .prompt = prompt, .number = number};
+}
+
+GameEvent endingAsked(Ending ending) {
+    return {.kind = GameEventKind::Asked, .prompt = ::Prompt::EnterToLeave, .ending = ending};
+}
+
+GameEvent targetCell(player::Cell cell, CellNews news) {
+    return {.kind = GameEventKind::TargetCell, .x = cell.x, .y = cell.y, .cell = news};
+}
+
 // Prompts and what the player types at them, before any shot.
-struct Prompt {
+struct PromptCase {
     const char* name;
-    std::string event;
+    GameEvent event;
     std::string keys;  // empty: nothing to type
     int delayMs;
 };
 
-class ComputerPrompts : public ::testing::TestWithParam<Prompt> {};
+class ComputerPrompts : public ::testing::TestWithParam<PromptCase> {};
 
 TEST_P(ComputerPrompts, AreAnsweredWithTheKeysAPersonWouldType) {
-    const Prompt& c = GetParam();
+    const PromptCase& c = GetParam();
     ComputerPlayer player(Level::Strongest, 5, Pace{400, 100, 300});
-    player.observe(c.event, TargetView{});
+    player.observe(c.event);
     const std::optional<KeyAction> action = player.takeAction();
     if (c.keys.empty()) {
         EXPECT_FALSE(action.has_value());
@@ -185,23 +230,16 @@ TEST_P(ComputerPrompts, AreAnsweredWithTheKeysAPersonWouldType) {
 
 INSTANTIATE_TEST_SUITE_P(
     Screens, ComputerPrompts,
-    ::testing::Values(
-        Prompt{"Synchronising", "status 10 200 A SINCRONIZAR OS COMPUTADORES...", "", 0},
-        Prompt{"WaitingForTheOther", "status 10 300 Aguardar pelo adversario concluir a colocação",
-               "", 0},
-        Prompt{"Receiving", "status 10 300 A RECEBER o TIRO 1", "", 0},
-        Prompt{"Refused", "status 10 300 BATOTA...jogo invalido...reposicione.", kEnterKey, 100},
-        Prompt{"GaveUp", "status 10 300 Desistiu de jogar...Prima tecla ENTER.", kEnterKey, 300},
-        Prompt{"OtherGaveUp", "status 10 300 O outro jogador desistiu...prima ENTER", kEnterKey,
-               300},
-        Prompt{"Won", "status 10 300 O outro jogador já era...você ganhou...Prima ENTER", kEnterKey,
-               300},
-        Prompt{"Lost", "status 10 350 JOGO TERMINADO...prima ENTER", kEnterKey, 300},
-        Prompt{"LinkLost", "status 10 300 Ligação perdida com o outro computador...prima ENTER",
-               kEnterKey, 300},
-        Prompt{"StackOverflow", "status 10 10 PILHAXY:Stack overflow ao empilhar x: 1 y: 2 !",
-               kEnterKey, 300},
-        Prompt{"ChatThatLooksLikeAnEnd", "log 10 <other> JOGO TERMINADO...prima ENTER", "", 0}),
+    ::testing::Values(PromptCase{"WaitingForTheOther", asked(::Prompt::AwaitPeer), "", 0},
+                      PromptCase{"Receiving", asked(::Prompt::Receive, 1), "", 0},
+                      PromptCase{"Refused", asked(::Prompt::FleetRefused), kEnterKey, 100},
+                      PromptCase{"GaveUp", endingAsked(Ending::GaveUp), kEnterKey, 300},
+                      PromptCase{"OtherGaveUp", endingAsked(Ending::PeerGaveUp), kEnterKey, 300},
+                      PromptCase{"Won", endingAsked(Ending::Won), kEnterKey, 300},
+                      PromptCase{"Lost", endingAsked(Ending::Lost), kEnterKey, 300},
+                      PromptCase{"LinkLost", endingAsked(Ending::LinkLost), kEnterKey, 300},
+                      PromptCase{"StackOverflow", asked(::Prompt::Overflow), kEnterKey, 300},
+                      PromptCase{"TypingAChatLine", asked(::Prompt::ChatLine), "", 0}),
     CaseName{});
 
 // The cell a shot's keys end on, from a cursor at (0, 0).
@@ -217,19 +255,17 @@ player::Cell cellOfShot(const std::string& keys) {
 
 TEST(ComputerShots, WaitForTheReportOfAHitAndGoOnWithoutItWhenItNeverComes) {
     ComputerPlayer player(Level::HuntAndTarget, 9, Pace{400, 100, 400});
-    player.observe("status 10 300 ENVIAR TIRO 0", TargetView{});
+    player.observe(asked(::Prompt::Aim, 0));
     const std::optional<KeyAction> first = player.takeAction();
     ASSERT_TRUE(first.has_value());
     EXPECT_EQ(first->delayMs, 400);
     ASSERT_EQ(first->keys.back(), static_cast<char>(kEnter));
     const player::Cell hit = cellOfShot(first->keys.substr(0, first->keys.size() - 1));
 
-    // The answer shows as a hit; its report has not come yet, and a sinking
+    // The answer is a hit; its report has not come yet, and a sinking
     // report would mark the water round the cursor: the cursor stays.
-    TargetView view{};
-    view.fill(CELL_WATER);
-    view[static_cast<std::size_t>(hit.x * kBoardSize + hit.y)] = CELL_SHIP;
-    player.observe("status 10 300 ENVIAR TIRO 1", view);
+    player.observe(targetCell(hit, CellNews::Hit));
+    player.observe(asked(::Prompt::Aim, 1));
     EXPECT_FALSE(player.takeAction().has_value());
     EXPECT_TRUE(player.awaitingReport());
 
@@ -243,15 +279,17 @@ TEST(ComputerShots, AReportEndsTheWaitAndNoCellIsFiredAtTwice) {
     ComputerPlayer player(Level::Strongest, 3, Pace{0, 0, 0});
     std::set<int> fired;
     player::Cell cursor;
-    TargetView view{};
-    view.fill(CELL_WATER);
     for (int shot = 0; shot < 40; ++shot) {
-        player.observe("status 10 300 ENVIAR TIRO " + std::to_string(shot % 3), view);
+        player.observe(asked(::Prompt::Aim, shot % 3));
         std::optional<KeyAction> action = player.takeAction();
         if (!action) {
             // A hit waits for its report.
             ASSERT_TRUE(player.awaitingReport());
-            player.observe("log 4 <CPU> Acertou num barco de 5 canos.", view);
+            player.observe({.kind = GameEventKind::ShipReported,
+                            .x = cursor.x,
+                            .y = cursor.y,
+                            .ship = ShipNews::Floats,
+                            .shipSize = 5});
             action = player.takeAction();
         }
         ASSERT_TRUE(action.has_value()) << "shot " << shot;
@@ -261,8 +299,7 @@ TEST(ComputerShots, AReportEndsTheWaitAndNoCellIsFiredAtTwice) {
         EXPECT_TRUE(fired.insert(cursor.x * kBoardSize + cursor.y).second)
             << "(" << cursor.x << ", " << cursor.y << ") again";
         // Every fifth shot hits; the rest fall in water.
-        view[static_cast<std::size_t>(cursor.x * kBoardSize + cursor.y)] =
-            shot % 5 == 0 ? CELL_SHIP : CELL_MISS;
+        player.observe(targetCell(cursor, shot % 5 == 0 ? CellNews::Hit : CellNews::Water));
     }
 }
 

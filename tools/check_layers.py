@@ -27,11 +27,12 @@ USES = {
     "link": ("screen/",),
     # The phases of a game, played on the boards over the line.
     "game": ("screen/", "board/", "link/"),
-    # The question whether to play again, asked when a game ends.
+    # Asking again for what the line lost, between two salvo stations.
     "asking_again": ("screen/", "board/", "link/", "game/"),
-    # The computer player's brain: it reads the boards and answers with the
-    # keys a person would press; it knows neither the line nor the game.
-    "player": ("board/", "screen/keys.h"),
+    # The computer player's brain: it follows the game's events and answers
+    # with the keys a person would press; it knows neither the line nor the
+    # game's state.
+    "player": ("board/", "screen/keys.h", "game/game_events.h"),
     # The machine, and main(), which joins everything to it.
     "platform": ("screen/", "board/", "link/", "game/", "asking_again/", "player/"),
 }

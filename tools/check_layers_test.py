@@ -57,7 +57,7 @@ FORBIDDEN = [
     ("the player knows no game header", "player/computer_player.cpp",
      '"game/dispatcher.h"',
      "player/computer_player.cpp:2: player/ may not include game/dispatcher.h "
-     "(player/ may use board/, screen/keys.h)"),
+     "(player/ may use board/, screen/keys.h, game/game_events.h)"),
     ("the player is given one screen header, not the folder", "player/shooter.cpp",
      '"screen/graphics.h"', "player/ may not include screen/graphics.h"),
     ("the player knows no line", "player/shooter.cpp", '"link/port.h"',
