@@ -1,6 +1,7 @@
 """Every way out of a game: giving up in each phase, on either side, and a
 partner that vanishes."""
 
+import fcntl
 import os
 import select
 import signal
@@ -215,6 +216,106 @@ class SerialDeviceGivenBack(unittest.TestCase):
                 self.assertEqual(station.finish(), status)
                 self.assertEqual(station.lines()[-1], "exit %d" % status)
                 self.assertEqual(pty.settings(), found)
+
+
+class PipeInput:
+    """Standard input from a pipe whose two ends the test holds: it types
+    on one and reads the status flags of the other, which the station
+    shares (they belong to the open file, not to a descriptor)."""
+
+    kind = "pipe"
+
+    def __init__(self):
+        self.read_end, self.write_end = os.pipe()
+        self.stdin = self.read_end
+
+    def type(self, keys):
+        os.write(self.write_end, keys)
+
+    def end(self):
+        os.close(self.write_end)
+        self.write_end = None
+
+    def state(self):
+        return fcntl.fcntl(self.read_end, fcntl.F_GETFL)
+
+    def non_blocking(self):
+        return bool(self.state() & os.O_NONBLOCK)
+
+    def close(self):
+        for fd in (self.read_end, self.write_end):
+            if fd is not None:
+                os.close(fd)
+
+
+class TerminalInput(CookedPty):
+    """Standard input from a terminal left cooked, typed on through its
+    master; its status flags and its settings must both come back."""
+
+    kind = "pty"
+
+    def __init__(self):
+        super().__init__()
+        self.stdin = self.slave
+
+    def type(self, keys):
+        os.write(self.master, keys)
+
+    def state(self):
+        return (fcntl.fcntl(self.slave, fcntl.F_GETFL), self.settings())
+
+    def non_blocking(self):
+        return bool(fcntl.fcntl(self.slave, fcntl.F_GETFL) & os.O_NONBLOCK)
+
+
+def give_up_typing(station, keys):
+    keys.type(ESCAPE)
+    station.expect(GAVE_UP)
+    keys.type(ENTER)
+
+
+def signalled_while_typing(number):
+    return lambda station, keys: station.process.send_signal(number)
+
+
+def input_ended(station, keys):
+    keys.end()
+
+
+# (name, kinds of input, extra settings, reaches the game, how the station
+# is ended, exit status)
+STDIN_WAYS_OUT = [
+    ("escape_then_enter", (PipeInput, TerminalInput), {}, True, give_up_typing, 0),
+    ("sigterm", (PipeInput, TerminalInput), {}, True, signalled_while_typing(signal.SIGTERM), 0),
+    ("sigint", (PipeInput, TerminalInput), {}, True, signalled_while_typing(signal.SIGINT), 0),
+    ("sighup", (PipeInput, TerminalInput), {}, True, signalled_while_typing(signal.SIGHUP), 0),
+    ("input_ends", (PipeInput,), {}, True, input_ended, 0),
+    # A folder where the screenshot would go.
+    ("refused_start", (PipeInput, TerminalInput), {"SALVO_SCREENSHOT": "/"}, False, None, 1),
+]
+
+
+class StandardInputGivenBack(unittest.TestCase):
+    """Whatever reads standard input after a headless station (the shell,
+    the next command of a pipeline) finds it as it was before."""
+
+    def test_every_way_out_leaves_standard_input_as_found(self):
+        for name, kinds, extra, reaches_game, leave, status in STDIN_WAYS_OUT:
+            for kind in kinds:
+                with self.subTest(way_out=name, input=kind.kind):
+                    keys = kind()
+                    self.addCleanup(keys.close)
+                    found = keys.state()
+                    station = Station("keys", "tcp-listen:127.0.0.1:%d" % free_port(), workdir(),
+                                      extra, stdin=keys.stdin)
+                    self.addCleanup(station.kill)
+                    if reaches_game:
+                        station.expect(SYNCHRONISING)
+                        self.assertFalse(keys.non_blocking(), "never non-blocking, even in use")
+                        leave(station, keys)
+                    self.assertEqual(station.finish(timeout=10), status)
+                    self.assertEqual(station.lines()[-1], "exit %d" % status)
+                    self.assertEqual(keys.state(), found)
 
 
 if __name__ == "__main__":
