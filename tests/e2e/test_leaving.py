@@ -4,6 +4,7 @@ partner that vanishes."""
 import fcntl
 import os
 import select
+import shutil
 import signal
 import termios
 import threading
@@ -11,6 +12,7 @@ import time
 import unittest
 
 from station import ENTER, ESCAPE, FLEET, Game, Station, free_port, workdir
+from xtest import XKeyboard, start_xvfb
 
 GAVE_UP = r"^status 10 300 Desistiu de jogar\.\.\.Prima tecla ENTER\.$"
 OTHER_GAVE_UP = r"^status 10 300 O outro jogador desistiu\.\.\.prima ENTER$"
@@ -316,6 +318,66 @@ class StandardInputGivenBack(unittest.TestCase):
                     self.assertEqual(station.finish(timeout=10), status)
                     self.assertEqual(station.lines()[-1], "exit %d" % status)
                     self.assertEqual(keys.state(), found)
+
+
+def press_until(station, keys, key, pattern, tries=10):
+    """Presses a key in the window until the transcript shows pattern: the
+    window takes keys only once it is on the display."""
+    for _ in range(tries):
+        keys.press(key)
+        keys.sync()
+        try:
+            return station.expect(pattern, timeout=1)
+        except AssertionError:
+            continue
+    raise AssertionError("%s never brought %r" % (key, pattern))
+
+
+def give_up_in_the_window(station, display):
+    keys = XKeyboard(display)
+    try:
+        press_until(station, keys, "Escape", GAVE_UP)
+        keys.press("Return")
+        keys.sync()
+    finally:
+        keys.close()
+
+
+def signalled_window(number):
+    return lambda station, display: station.process.send_signal(number)
+
+
+WINDOW_WAYS_OUT = [
+    ("escape_then_enter", give_up_in_the_window),
+    ("sigterm", signalled_window(signal.SIGTERM)),
+    ("sigint", signalled_window(signal.SIGINT)),
+]
+
+
+@unittest.skipUnless(shutil.which("Xvfb"), "needs Xvfb")
+class WindowStationWaysOut(unittest.TestCase):
+    """A window station on a network line ends with the status it means,
+    under the sanitizers too: what the window's libraries keep until the
+    end must not turn a good exit into a leak report."""
+
+    def test_every_way_out_ends_with_status_zero(self):
+        display = ":%d" % (250 + os.getpid() % 100)
+        xvfb = start_xvfb(display, 1024, 768)
+        self.addCleanup(xvfb.wait)
+        self.addCleanup(xvfb.terminate)
+        for name, leave in WINDOW_WAYS_OUT:
+            with self.subTest(way_out=name):
+                folder = workdir()
+                station = Station("window", "tcp-listen:127.0.0.1:%d" % free_port(), folder, {
+                    "SALVO_VIDEO": "window", "DISPLAY": display, "SDL_AUDIODRIVER": "dummy"})
+                self.addCleanup(station.kill)
+                station.expect(SYNCHRONISING)
+                leave(station, display)
+                status = station.finish(timeout=30)
+                with open(os.path.join(folder, "window.stderr"), encoding="utf-8") as f:
+                    told = f.read()
+                self.assertEqual(status, 0, told[-2000:])
+                self.assertEqual(station.lines()[-1], "exit 0")
 
 
 if __name__ == "__main__":
