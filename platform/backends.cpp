@@ -4,10 +4,8 @@
 #include <termios.h>
 #include <unistd.h>
 
-#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
-#include <cstring>
 #include <memory>
 
 #include "asking_again/asking_again.h"
@@ -22,6 +20,7 @@
 #include "platform/sdl_message_box.h"
 #include "platform/sdl_window.h"
 #include "platform/tcp_line.h"
+#include "platform/transcript_file.h"
 #include "platform/tty_line.h"
 #include "screen/framebuffer.h"
 #include "screen/surfaces.h"
@@ -98,19 +97,6 @@ class ProcessHost final : public HostSurface {
         std::fflush(nullptr);
         std::exit(status);
     }
-};
-
-class TranscriptFile final : public TranscriptSurface {
-  public:
-    explicit TranscriptFile(std::FILE* file) : file_(file) {}
-    void writeLine(const char* utf8, std::size_t length) override {
-        std::fwrite(utf8, 1, length, file_);
-        std::fputc('\n', file_);
-        std::fflush(file_);
-    }
-
-  private:
-    std::FILE* file_;
 };
 
 std::string screenshotPath;
@@ -224,7 +210,7 @@ struct Installed {
     SilentSpeaker silentSpeaker;
     HeadlessVideo headlessVideo;
     ProcessHost host;
-    std::unique_ptr<TranscriptFile> transcript;
+    std::unique_ptr<TranscriptSurface> transcript;
     std::unique_ptr<ComputerKeyboard> computer;
     AskingAgain askingAgain;
     std::unique_ptr<WindowWatcher> windowWatcher;
@@ -329,14 +315,13 @@ bool startPlatform(const Settings& settings, std::string& error) {
 
 bool openTranscript(const char* path, std::string& error) {
     if (!path || !*path) return true;
-    std::FILE* file = std::fopen(path, "w");
-    if (!file) {
-        error = settingFault("SALVO_TRANSCRIPT", path,
-                             std::string("cannot open: ") + std::strerror(errno));
+    Installed& backends = installed();
+    std::string cause = transcriptPathFault(path);
+    if (cause.empty()) backends.transcript = openTranscriptFile(path, cause);
+    if (!backends.transcript) {
+        error = settingFault("SALVO_TRANSCRIPT", path, cause);
         return false;
     }
-    Installed& backends = installed();
-    backends.transcript = std::make_unique<TranscriptFile>(file);
     surfaces().transcript = backends.transcript.get();
     return true;
 }

@@ -8,7 +8,8 @@
 
 namespace platform {
 
-// Opens the transcript file (emptied) when a path is given.
+// Opens the transcript file (emptied) when a path is given; a path where
+// no transcript may go is refused before anything there is touched.
 bool openTranscript(const char* path, std::string& error);
 
 // Opens the cable and the window (or none in headless

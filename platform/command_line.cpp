@@ -30,14 +30,25 @@ Keys:
   S, Delete    take back the segment under the cursor while placing
   d            type a chat line at any prompt; Enter sends it
   Escape       give up, at any prompt or while waiting for the other PC
+In the window also:
+  F11          full screen on and off (Alt+Enter too)
+  F2           sound on and off
+  left click   on a cell of the board you place on or aim at: moves the
+               cursor there and acts as Enter; on a text that waits for
+               Enter (or any key): answers it
+  right click  on your own board while placing: takes that segment back
 
 Settings (environment variables; an empty value counts as unset):
   SALVO_PORT        the cable: a serial device (default /dev/ttyS0),
                     tcp:HOST:PORT (connect), tcp-listen:HOST:PORT or
                     tcp-listen:PORT (listen; HOST 127.0.0.1 unless given),
-                    computer or computer:LEVEL (LEVEL 1, 2 or 3; default 3)
+                    computer or computer:LEVEL (LEVEL 1, 2 or 3; default 3);
+                    inherited:FD is set by a station for the computer
+                    station it starts
   SALVO_VIDEO       window (default) or headless (keys from standard input)
   SALVO_WINDOW      centre (default), left or right: where the window opens
+  SALVO_SOUND       on (default) or off: the window starts muted (F2 turns
+                    the sound on)
   SALVO_SCREENSHOT  a PNG file the screen goes to at the end and on SIGUSR1
   SALVO_TRANSCRIPT  a file that gets one line per event
   SALVO_PLAYER      person (default), computer or computer:LEVEL: who plays
@@ -45,6 +56,9 @@ Settings (environment variables; an empty value counts as unset):
   SALVO_PACE        milliseconds a computer player waits before each shot,
                     0 to 60000 (default 400)
   SALVO_SEED        a whole number a computer player's choices follow from
+  SALVO_PROTOCOL    salvo (default) or design, a switch for tests: design
+                    speaks only the plain protocol, without asking again
+                    for what the line lost
 
 Playing on two PCs, over a null-modem serial cable (38,400 baud, 8N1; the
 user needs the dialout group), on each PC:
@@ -66,6 +80,10 @@ int answer(const char* text) {
 }
 
 }  // namespace
+
+std::string_view helpText() {
+    return kHelp;
+}
 
 std::optional<int> answerCommandLine(int argc, const char* const* argv) {
     switch (requestOf(argc, argv)) {

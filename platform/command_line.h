@@ -3,6 +3,7 @@
 // how it is played and which version it is.
 
 #include <optional>
+#include <string_view>
 
 namespace platform {
 
@@ -11,5 +12,8 @@ namespace platform {
 // and the game starts. The game itself takes no arguments, so any other is
 // ignored.
 std::optional<int> answerCommandLine(int argc, const char* const* argv);
+
+// What --help prints: the keys, every setting, and the ways to link two PCs.
+std::string_view helpText();
 
 }  // namespace platform

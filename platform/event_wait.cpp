@@ -50,8 +50,19 @@ void serviceWakeups() {
 }
 
 // Pulls one byte from the keyboard fd into the lookahead without waiting.
+// The fd is asked whether a byte is there instead of being made
+// non-blocking: that flag belongs to the open file, which standard input
+// shares with the shell and with whatever runs on it after this program.
 void fetchKeyboardByte() {
     if (lookahead >= 0 || keyboardClosed || keyboardFd < 0) return;
+    pollfd source{keyboardFd, POLLIN, 0};
+    int ready = 0;
+    do {
+        ready = poll(&source, 1, 0);
+    } while (ready < 0 && errno == EINTR);
+    // Nothing there, or no answer: the next look may tell. An end, a hang-up
+    // or an error shows as readable, and the read says which it is.
+    if (ready <= 0) return;
     unsigned char byte = 0;
     ssize_t got = read(keyboardFd, &byte, 1);
     if (got == 1) {
@@ -102,7 +113,6 @@ void setKeyboardFd(int fd) {
     keyboardFd = fd;
     keyboardClosed = false;
     lookahead = -1;
-    if (fd >= 0) fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) | O_NONBLOCK);
 }
 
 bool keyboardByteWaiting() {

@@ -24,7 +24,8 @@ bool closeRequested();
 void setScreenshotAction(void (*action)());
 
 // The keyboard's byte source: stdin in headless mode, the window thread's
-// pipe otherwise. Reads one byte at a time and notices the end of input.
+// pipe otherwise. Reads one byte at a time, only once one is there, and
+// notices the end of input; the fd's own flags are left as they were found.
 void setKeyboardFd(int fd);
 bool keyboardByteWaiting();  // never blocks
 int takeKeyboardByte();      // -1 if none is waiting

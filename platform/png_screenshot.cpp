@@ -2,12 +2,12 @@
 
 #include <fcntl.h>
 #include <png.h>
-#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <cstdio>
-#include <cstring>
+
+#include "platform/output_path.h"
 
 namespace platform {
 namespace {
@@ -51,55 +51,10 @@ bool writePng(std::FILE* file, const Framebuffer& frame) {
     return true;
 }
 
-// What stands at a path instead of a regular file, for a message.
-const char* obstacleKind(mode_t mode) {
-    if (S_ISLNK(mode)) return "a symbolic link";
-    if (S_ISDIR(mode)) return "a directory";
-    if (S_ISCHR(mode) || S_ISBLK(mode)) return "a device";
-    if (S_ISFIFO(mode)) return "a FIFO";
-    if (S_ISSOCK(mode)) return "a socket";
-    return "something other than a file";
-}
-
-// What a new file at `path` would replace that it must not, or null. The
-// last name is not followed: a link is itself the obstacle.
-const char* obstacleAt(const char* path) {
-    struct stat info {};
-    if (lstat(path, &info) != 0 || S_ISREG(info.st_mode)) return nullptr;
-    return obstacleKind(info.st_mode);
-}
-
-std::string folderOf(const std::string& path) {
-    const std::string::size_type slash = path.rfind('/');
-    if (slash == std::string::npos) return ".";
-    if (slash == 0) return "/";
-    return path.substr(0, slash);
-}
-
-std::string errnoCause(const char* what, int errorNumber) {
-    std::string cause = what;
-    if (errorNumber != 0) cause += std::string(": ") + std::strerror(errorNumber);
-    return cause;
-}
-
 }  // namespace
 
 std::string screenshotPathFault(const std::string& path) {
-    struct stat info {};
-    if (lstat(path.c_str(), &info) == 0) {
-        if (!S_ISREG(info.st_mode)) {
-            return std::string(obstacleKind(info.st_mode)) +
-                   " stands there; a screenshot replaces only a regular file";
-        }
-    } else if (errno != ENOENT) {
-        return errnoCause("cannot look at it", errno);
-    }
-    // As the effective user: root may write where the mode bits say no,
-    // but not on a read-only file system.
-    if (faccessat(AT_FDCWD, folderOf(path).c_str(), W_OK | X_OK, AT_EACCESS) != 0) {
-        return errnoCause("cannot write in its folder", errno);
-    }
-    return {};
+    return outputPathFault(path, "a screenshot");
 }
 
 std::string screenshotAsidePath(const std::string& path) {

@@ -11,10 +11,9 @@ namespace platform {
 // attempt (a folder that went away stays away), so callers tell each once.
 enum class ScreenshotFault { None, CannotWrite, CannotReplace };
 
-// Empty if screenshots may go to `path`, else why not. A screenshot
-// replaces what stands there, so only a regular file or nothing may; a
-// symbolic link would lead somewhere the user did not name. The folder must
-// take new files. Looks only: nothing is made or changed.
+// Empty if screenshots may go to `path`, else why not: the check of every
+// file a setting names (outputPathFault), in a screenshot's words. Looks
+// only: nothing is made or changed.
 std::string screenshotPathFault(const std::string& path);
 
 // The name beside `path` that a picture is written under before it is

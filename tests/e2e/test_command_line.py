@@ -22,9 +22,11 @@ def project_version():
 # What an answer must hold: a pattern the whole of standard output matches.
 Question = namedtuple("Question", "name arguments pattern")
 QUESTIONS = [
-    Question("help_names_the_port_the_way_out_and_the_computer", ["--help"],
+    Question("help_names_the_port_the_way_out_the_computer_and_the_window_keys", ["--help"],
              r"(?=.*SALVO_PORT)(?=.*Escape)(?=.*SALVO_PORT=computer)"
-             r"(?=.*tcp-listen:)(?=.*/dev/ttyS0).*"),
+             r"(?=.*tcp-listen:)(?=.*/dev/ttyS0)"
+             r"(?=.*\n  F11 )(?=.*Alt\+Enter)(?=.*\n  F2 )(?=.*\n  left click )"
+             r"(?=.*\n  right click ).*"),
     Question("version_is_the_project_version", ["--version"],
              r"salvo " + re.escape(project_version()) + r"\n"),
     Question("first_question_is_answered", ["ignored", "--version", "--help"],

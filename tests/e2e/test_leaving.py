@@ -1,8 +1,10 @@
 """Every way out of a game: giving up in each phase, on either side, and a
 partner that vanishes."""
 
+import fcntl
 import os
 import select
+import shutil
 import signal
 import termios
 import threading
@@ -10,6 +12,7 @@ import time
 import unittest
 
 from station import ENTER, ESCAPE, FLEET, Game, Station, free_port, workdir
+from xtest import XKeyboard, start_xvfb
 
 GAVE_UP = r"^status 10 300 Desistiu de jogar\.\.\.Prima tecla ENTER\.$"
 OTHER_GAVE_UP = r"^status 10 300 O outro jogador desistiu\.\.\.prima ENTER$"
@@ -215,6 +218,166 @@ class SerialDeviceGivenBack(unittest.TestCase):
                 self.assertEqual(station.finish(), status)
                 self.assertEqual(station.lines()[-1], "exit %d" % status)
                 self.assertEqual(pty.settings(), found)
+
+
+class PipeInput:
+    """Standard input from a pipe whose two ends the test holds: it types
+    on one and reads the status flags of the other, which the station
+    shares (they belong to the open file, not to a descriptor)."""
+
+    kind = "pipe"
+
+    def __init__(self):
+        self.read_end, self.write_end = os.pipe()
+        self.stdin = self.read_end
+
+    def type(self, keys):
+        os.write(self.write_end, keys)
+
+    def end(self):
+        os.close(self.write_end)
+        self.write_end = None
+
+    def state(self):
+        return fcntl.fcntl(self.read_end, fcntl.F_GETFL)
+
+    def non_blocking(self):
+        return bool(self.state() & os.O_NONBLOCK)
+
+    def close(self):
+        for fd in (self.read_end, self.write_end):
+            if fd is not None:
+                os.close(fd)
+
+
+class TerminalInput(CookedPty):
+    """Standard input from a terminal left cooked, typed on through its
+    master; its status flags and its settings must both come back."""
+
+    kind = "pty"
+
+    def __init__(self):
+        super().__init__()
+        self.stdin = self.slave
+
+    def type(self, keys):
+        os.write(self.master, keys)
+
+    def state(self):
+        return (fcntl.fcntl(self.slave, fcntl.F_GETFL), self.settings())
+
+    def non_blocking(self):
+        return bool(fcntl.fcntl(self.slave, fcntl.F_GETFL) & os.O_NONBLOCK)
+
+
+def give_up_typing(station, keys):
+    keys.type(ESCAPE)
+    station.expect(GAVE_UP)
+    keys.type(ENTER)
+
+
+def signalled_while_typing(number):
+    return lambda station, keys: station.process.send_signal(number)
+
+
+def input_ended(station, keys):
+    keys.end()
+
+
+# (name, kinds of input, extra settings, reaches the game, how the station
+# is ended, exit status)
+STDIN_WAYS_OUT = [
+    ("escape_then_enter", (PipeInput, TerminalInput), {}, True, give_up_typing, 0),
+    ("sigterm", (PipeInput, TerminalInput), {}, True, signalled_while_typing(signal.SIGTERM), 0),
+    ("sigint", (PipeInput, TerminalInput), {}, True, signalled_while_typing(signal.SIGINT), 0),
+    ("sighup", (PipeInput, TerminalInput), {}, True, signalled_while_typing(signal.SIGHUP), 0),
+    ("input_ends", (PipeInput,), {}, True, input_ended, 0),
+    # A folder where the screenshot would go.
+    ("refused_start", (PipeInput, TerminalInput), {"SALVO_SCREENSHOT": "/"}, False, None, 1),
+]
+
+
+class StandardInputGivenBack(unittest.TestCase):
+    """Whatever reads standard input after a headless station (the shell,
+    the next command of a pipeline) finds it as it was before."""
+
+    def test_every_way_out_leaves_standard_input_as_found(self):
+        for name, kinds, extra, reaches_game, leave, status in STDIN_WAYS_OUT:
+            for kind in kinds:
+                with self.subTest(way_out=name, input=kind.kind):
+                    keys = kind()
+                    self.addCleanup(keys.close)
+                    found = keys.state()
+                    station = Station("keys", "tcp-listen:127.0.0.1:%d" % free_port(), workdir(),
+                                      extra, stdin=keys.stdin)
+                    self.addCleanup(station.kill)
+                    if reaches_game:
+                        station.expect(SYNCHRONISING)
+                        self.assertFalse(keys.non_blocking(), "never non-blocking, even in use")
+                        leave(station, keys)
+                    self.assertEqual(station.finish(timeout=10), status)
+                    self.assertEqual(station.lines()[-1], "exit %d" % status)
+                    self.assertEqual(keys.state(), found)
+
+
+def press_until(station, keys, key, pattern, tries=10):
+    """Presses a key in the window until the transcript shows pattern: the
+    window takes keys only once it is on the display."""
+    for _ in range(tries):
+        keys.press(key)
+        keys.sync()
+        try:
+            return station.expect(pattern, timeout=1)
+        except AssertionError:
+            continue
+    raise AssertionError("%s never brought %r" % (key, pattern))
+
+
+def give_up_in_the_window(station, display):
+    keys = XKeyboard(display)
+    try:
+        press_until(station, keys, "Escape", GAVE_UP)
+        keys.press("Return")
+        keys.sync()
+    finally:
+        keys.close()
+
+
+def signalled_window(number):
+    return lambda station, display: station.process.send_signal(number)
+
+
+WINDOW_WAYS_OUT = [
+    ("escape_then_enter", give_up_in_the_window),
+    ("sigterm", signalled_window(signal.SIGTERM)),
+    ("sigint", signalled_window(signal.SIGINT)),
+]
+
+
+@unittest.skipUnless(shutil.which("Xvfb"), "needs Xvfb")
+class WindowStationWaysOut(unittest.TestCase):
+    """A window station on a network line ends with the status it means,
+    under the sanitizers too: what the window's libraries keep until the
+    end must not turn a good exit into a leak report."""
+
+    def test_every_way_out_ends_with_status_zero(self):
+        display = ":%d" % (250 + os.getpid() % 100)
+        xvfb = start_xvfb(display, 1024, 768)
+        self.addCleanup(xvfb.wait)
+        self.addCleanup(xvfb.terminate)
+        for name, leave in WINDOW_WAYS_OUT:
+            with self.subTest(way_out=name):
+                folder = workdir()
+                station = Station("window", "tcp-listen:127.0.0.1:%d" % free_port(), folder, {
+                    "SALVO_VIDEO": "window", "DISPLAY": display, "SDL_AUDIODRIVER": "dummy"})
+                self.addCleanup(station.kill)
+                station.expect(SYNCHRONISING)
+                leave(station, display)
+                status = station.finish(timeout=30)
+                with open(os.path.join(folder, "window.stderr"), encoding="utf-8") as f:
+                    told = f.read()
+                self.assertEqual(status, 0, told[-2000:])
+                self.assertEqual(station.lines()[-1], "exit 0")
 
 
 if __name__ == "__main__":

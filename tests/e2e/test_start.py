@@ -216,7 +216,7 @@ REFUSALS = [
     Refusal("screenshot_long", "SALVO_SCREENSHOT", in_folder("s" * 5000),
             "cannot look at it: File name too long"),
     Refusal("transcript_long", "SALVO_TRANSCRIPT", in_folder("t" * 5000),
-            "cannot open: File name too long"),
+            "cannot look at it: File name too long"),
     Refusal("device_missing", "SALVO_PORT", in_folder("no-such-tty"),
             "cannot open: No such file or directory"),
     Refusal("device_long", "SALVO_PORT", in_folder("p" * 5000), "cannot open: File name too long"),
@@ -226,6 +226,93 @@ REFUSALS = [
             "the port must be a number from 1 to 65535"),
     Refusal("video_long", "SALVO_VIDEO", made("w" * 5000), "must be 'window' or 'headless'"),
 ]
+
+
+def what_stands_in(folder):
+    """Every entry below folder, as what_stands_at tells it."""
+    found = {}
+    for top, folders, files in os.walk(folder):
+        for name in folders + files:
+            path = os.path.join(top, name)
+            found[os.path.relpath(path, folder)] = what_stands_at(path)
+    return found
+
+
+# What a transcript path is made of, in a folder of its own: each returns
+# the path for SALVO_TRANSCRIPT.
+def new_file(paths):
+    return os.path.join(paths, "out")
+
+
+def old_file(paths):
+    with open(os.path.join(paths, "out"), "w") as f:
+        f.write("an old transcript\n")
+    return os.path.join(paths, "out")
+
+
+def link_to_an_old_file(paths):
+    with open(os.path.join(paths, "elsewhere"), "w") as f:
+        f.write("keep")
+    os.symlink(os.path.join(paths, "elsewhere"), os.path.join(paths, "out"))
+    return os.path.join(paths, "out")
+
+
+def dangling_link(paths):
+    os.symlink(os.path.join(paths, "nowhere"), os.path.join(paths, "out"))
+    return os.path.join(paths, "out")
+
+
+def folder_there(paths):
+    os.mkdir(os.path.join(paths, "out"))
+    return os.path.join(paths, "out")
+
+
+TRANSCRIPT_NOT_A_FILE = " stands there; a transcript replaces only a regular file"
+# (name, makes the path, how the refusal goes on after the quoted path or
+# None when the transcript is taken, only without root)
+TRANSCRIPT_PATHS = [
+    ("new_file", new_file, None, False),
+    ("old_file", old_file, None, False),
+    ("link", link_to_an_old_file, "a symbolic link" + TRANSCRIPT_NOT_A_FILE, False),
+    ("dangling_link", dangling_link, "a symbolic link" + TRANSCRIPT_NOT_A_FILE, False),
+    # Opened to write, a FIFO that nobody reads would hold the start for good.
+    ("fifo", lambda paths: fifo(paths)[0], "a FIFO" + TRANSCRIPT_NOT_A_FILE, False),
+    ("device", lambda paths: device_node(paths)[0],
+     ("a device" if os.geteuid() == 0 else "a FIFO") + TRANSCRIPT_NOT_A_FILE, False),
+    ("folder", folder_there, "a directory" + TRANSCRIPT_NOT_A_FILE, False),
+    ("missing_folder", lambda paths: os.path.join(paths, "none", "out"),
+     "cannot write in its folder: No such file or directory", False),
+    ("unwritable_folder", lambda paths: read_only_folder(paths)[0],
+     "cannot write in its folder: Permission denied", True),
+]
+
+
+class TranscriptPaths(unittest.TestCase):
+    def test_only_a_file_takes_the_transcript_and_nothing_else_is_touched(self):
+        # The port is refused in every case, after the transcript: a path
+        # that is taken still gets the exit line of the refused start.
+        bad_port = "tcp:localhost:notaport"
+        for name, make, fault, unprivileged_only in TRANSCRIPT_PATHS:
+            with self.subTest(path=name):
+                if unprivileged_only and os.geteuid() == 0:
+                    self.skipTest("root writes in any folder")
+                folder = workdir()
+                paths = os.path.join(folder, "paths")
+                os.mkdir(paths)
+                path = make(paths)
+                before = what_stands_in(paths)
+                station = Station("bad", bad_port, folder, {"SALVO_TRANSCRIPT": path})
+                self.addCleanup(station.kill)
+                self.assertEqual(station.finish(timeout=10), 1)
+                with open(os.path.join(folder, "bad.stderr"), encoding="utf-8") as f:
+                    message = f.read()
+                if fault is None:
+                    before[os.path.relpath(path, paths)] = ("file", b"exit 1\n")
+                self.assertEqual(what_stands_in(paths), before)
+                if fault is None:
+                    self.assertTrue(message.startswith("salvo: SALVO_PORT=" + bad_port), message)
+                else:
+                    self.assertEqual(message, "salvo: SALVO_TRANSCRIPT=%s: %s\n" % (path, fault))
 
 
 class ScreenshotFaults(unittest.TestCase):

@@ -1,0 +1,61 @@
+#include "platform/output_path.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+
+namespace platform {
+namespace {
+
+std::string folderOf(const std::string& path) {
+    const std::string::size_type slash = path.rfind('/');
+    if (slash == std::string::npos) return ".";
+    if (slash == 0) return "/";
+    return path.substr(0, slash);
+}
+
+}  // namespace
+
+const char* obstacleKind(mode_t mode) {
+    if (S_ISLNK(mode)) return "a symbolic link";
+    if (S_ISDIR(mode)) return "a directory";
+    if (S_ISCHR(mode) || S_ISBLK(mode)) return "a device";
+    if (S_ISFIFO(mode)) return "a FIFO";
+    if (S_ISSOCK(mode)) return "a socket";
+    return "something other than a file";
+}
+
+const char* obstacleAt(const char* path) {
+    struct stat info {};
+    if (lstat(path, &info) != 0 || S_ISREG(info.st_mode)) return nullptr;
+    return obstacleKind(info.st_mode);
+}
+
+std::string errnoCause(const char* what, int errorNumber) {
+    std::string cause = what;
+    if (errorNumber != 0) cause += std::string(": ") + std::strerror(errorNumber);
+    return cause;
+}
+
+std::string outputPathFault(const std::string& path, const char* writtenFile) {
+    struct stat info {};
+    if (lstat(path.c_str(), &info) == 0) {
+        if (!S_ISREG(info.st_mode)) {
+            return std::string(obstacleKind(info.st_mode)) + " stands there; " + writtenFile +
+                   " replaces only a regular file";
+        }
+    } else if (errno != ENOENT) {
+        return errnoCause("cannot look at it", errno);
+    }
+    // As the effective user: root may write where the mode bits say no,
+    // but not on a read-only file system.
+    if (faccessat(AT_FDCWD, folderOf(path).c_str(), W_OK | X_OK, AT_EACCESS) != 0) {
+        return errnoCause("cannot write in its folder", errno);
+    }
+    return {};
+}
+
+}  // namespace platform
