@@ -1,24 +1,48 @@
 #pragma once
-// The state the phases of a game share.
+// The state the phases of a game share: one object, owned by the game.
+// The phases reach its parts by the names they have always had (ownBoard,
+// shotIndex, ...); code above the game (the line extension, the platform,
+// the computer player) reads what it needs and changes it only through
+// the game's named calls (game/shots.h, game/line_extension.h).
 
 #include <cstdint>
 
 #include "board/board.h"
-
-extern Board ownBoard;     // the player's fleet; shots received land here
-extern Board targetBoard;  // what is known of the opponent's waters
-extern Board peekBoard;    // the downloaded copy of the opponent's board
-
-extern std::uint16_t myTurn;     // non-zero while our next half-turn shoots
-extern std::uint16_t shotIndex;  // shots made or answered in this half-turn
-extern std::uint8_t peekUsed;    // the board peek has been used in this run
+#include "board/geometry.h"
 
 inline constexpr int kShotsPerTurn = 3;
 
 // Where the turn order stands, as far as shots from the other station go:
 // it may shoot only while we receive, or while we wait to agree who starts.
 enum class TurnPhase { NotReceiving, AgreeingOrder, Receiving };
-extern TurnPhase turnPhase;
+
+// What the other station has shown of the line extension we offer.
+struct PeerExtension {
+    bool offers = false;   // one of its READYs (or a frame of the extension) offered it
+    bool refuses = false;  // a READY of its arrived whole without the offer
+};
+
+struct GameState {
+    // Built before the main routine in this order, torn down in reverse.
+    Board ownBoard{kOwnBoardX, kOwnBoardY};           // the player's fleet; shots land here
+    Board targetBoard{kTargetBoardX, kTargetBoardY};  // what is known of the other waters
+    Board peekBoard{kOwnBoardX, kOwnBoardY};          // the downloaded copy of the other board
+    std::uint16_t myTurn = 0;                         // non-zero while our next half-turn shoots
+    std::uint16_t shotIndex = 0;                      // shots made or answered in this half-turn
+    std::uint8_t peekUsed = 0;                        // the board peek has been used in this run
+    TurnPhase turnPhase = TurnPhase::NotReceiving;
+    PeerExtension peerExtension;
+};
+
+extern GameState theGame;
+
+inline Board& ownBoard = theGame.ownBoard;
+inline Board& targetBoard = theGame.targetBoard;
+inline Board& peekBoard = theGame.peekBoard;
+inline std::uint16_t& myTurn = theGame.myTurn;
+inline std::uint16_t& shotIndex = theGame.shotIndex;
+inline std::uint8_t& peekUsed = theGame.peekUsed;
+inline TurnPhase& turnPhase = theGame.turnPhase;
 
 // Everything back to its state at program start (for tests).
 void resetGameState();

@@ -1,10 +1,10 @@
 #include "game/line_extension.h"
 
+#include "game/game_state.h"
+
 namespace {
 
 LineExtension* installed = nullptr;
-bool peerOffers = false;
-bool peerRefuses = false;
 
 }  // namespace
 
@@ -13,20 +13,15 @@ void installLineExtension(LineExtension* extension) {
 }
 
 void notePeerOffersExtension() {
-    peerOffers = true;
+    theGame.peerExtension.offers = true;
 }
 
 void notePeerRefusesExtension() {
-    peerRefuses = true;
+    theGame.peerExtension.refuses = true;
 }
 
 bool peerOffersExtension() {
-    return peerOffers;
-}
-
-void resetExtensionAgreement() {
-    peerOffers = false;
-    peerRefuses = false;
+    return theGame.peerExtension.offers;
 }
 
 LineExtension* offeredExtension() {
@@ -34,10 +29,11 @@ LineExtension* offeredExtension() {
 }
 
 LineExtension* agreedExtension() {
-    return peerOffers ? installed : nullptr;
+    return theGame.peerExtension.offers ? installed : nullptr;
 }
 
 LineExtension* listeningExtension() {
-    if (peerRefuses && !peerOffers) return nullptr;
+    const PeerExtension& peer = theGame.peerExtension;
+    if (peer.refuses && !peer.offers) return nullptr;
     return installed;
 }

@@ -44,8 +44,6 @@ void installLineExtension(LineExtension* extension);
 void notePeerOffersExtension();
 void notePeerRefusesExtension();
 bool peerOffersExtension();
-// Forgets what the other station has shown (at program start).
-void resetExtensionAgreement();
 // The installed extension, whatever the other station said.
 LineExtension* offeredExtension();
 // The installed extension once the other station has offered it too.

@@ -21,7 +21,6 @@ bool receivingAlreadyBegun = false;
 void resetGamePhases() {
     receivingAlreadyBegun = false;
     resetTurnOrder();
-    resetExtensionAgreement();
 }
 
 namespace {
