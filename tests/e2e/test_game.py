@@ -100,6 +100,18 @@ class WholeGame(unittest.TestCase):
             self.assertEqual(station.finish(), 0)
             self.assertEqual(station.lines()[-1], "exit 0")
 
+        # What the game told its observers, as the transcript writes it.
+        attacker_lines = attacker.lines()
+        for event in ("event asked place 1", "event asked await-peer", "event asked aim 0",
+                      "event cursor target 0 3", "event target 0 3 hit", "event ship 0 3 sunk 1",
+                      "event target 0 2 sunk-water", "event target 1 3 water",
+                      "event asked chat", "event asked enter won"):
+            self.assertIn(event, attacker_lines)
+        defender_lines = defender.lines()
+        for event in ("event asked place 25", "event asked fleet-refused",
+                      "event asked receive 0", "event asked receive 2", "event asked enter lost"):
+            self.assertIn(event, defender_lines)
+
         # The peek copy over the attacker's own board shows the defender's
         # ships (row J), where the attacker's own board is water.
         self.assertEqual(pixel_of_cell(shot_picture, 40, 0, 9), 12)
