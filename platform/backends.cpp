@@ -11,6 +11,7 @@
 #include "asking_again/asking_again.h"
 #include "game/game_events.h"
 #include "link/line.h"
+#include "platform/bound_error_box.h"
 #include "platform/computer_keyboard.h"
 #include "platform/computer_opponent.h"
 #include "platform/event_wait.h"
@@ -228,6 +229,10 @@ Installed& installed() {
     return *backends;
 }
 
+void sdlErrorBoxBoundToStation(const std::string& line) {
+    showBoundToStation(line, sdlErrorBox);
+}
+
 }  // namespace
 
 bool startPlatform(const Settings& settings, std::string& error) {
@@ -295,6 +300,11 @@ bool startPlatform(const Settings& settings, std::string& error) {
             static_cast<player::Level>(settings.computerLevel), seed,
             player::paceFrom(settings.paceMs.value_or(kDefaultPaceMs)), cause);
         if (!backends.computer) {
+            // The refusal's box is shown from a process forked off this
+            // one: the window, not shown yet, goes first, and with it the
+            // only other thread that knows SDL.
+            s.speaker = &backends.silentSpeaker;
+            backends.window.reset();
             error = cause;
             return false;
         }
@@ -331,8 +341,12 @@ void reportRefusedStart(int status) {
 }
 
 void refuseStart(const char* program, const std::string& message) {
+    refuseStart(program, message, sdlErrorBoxBoundToStation);
+}
+
+void refuseStart(const char* program, const std::string& message, ErrorBox box) {
     tellRefusal(std::string(program) + ": " + message,
-                {stderr, standardErrorStream(), intendedVideoMode(environmentValue), sdlErrorBox});
+                {stderr, standardErrorStream(), intendedVideoMode(environmentValue), box});
     reportRefusedStart(1);
     std::exit(1);
 }

@@ -4,6 +4,7 @@
 
 #include <string>
 
+#include "platform/message_box.h"
 #include "platform/settings.h"
 
 namespace platform {
@@ -26,7 +27,11 @@ void reportRefusedStart(int status);
 
 // A start refused before the game began: "<program>: <message>" on standard
 // error (and in an error box when a window was wanted and standard error is
-// not a terminal), the transcript's exit line, and status 1.
+// not a terminal), the transcript's exit line, and status 1. The box is
+// SDL's, shown from a process that ends with the station: a SIGTERM or
+// SIGINT while it shows ends both at once, with status 1.
 [[noreturn]] void refuseStart(const char* program, const std::string& message);
+// The same with `box` showing the line.
+[[noreturn]] void refuseStart(const char* program, const std::string& message, ErrorBox box);
 
 }  // namespace platform

@@ -30,6 +30,7 @@
 #include <string>
 #include <system_error>
 #include <thread>
+#include <vector>
 
 #include "platform/click_keys.h"
 #include "platform/colour_fills.h"
@@ -204,6 +205,8 @@ struct SdlWindow::Impl {
     SDL_Renderer* renderer = nullptr;
     SDL_Texture* texture = nullptr;
     PaintPath paintPath = PaintPath::Renderer;
+    // The largest the window is let grow (windowSizeCap).
+    WindowSize sizeCap;
     bool textureIsNew = true;  // holds nothing of `shown` yet
     // The window's pixels last painted, with its own palette: a new one
     // (after a resize) holds nothing yet.
@@ -360,6 +363,7 @@ struct SdlWindow::Impl {
             tearDown();
             return false;
         }
+        capTheSize();
         // Only a renderer named in SDL_RENDER_DRIVER is made, and only then
         // is OpenGL loaded: finding out whether a GPU is there would cost
         // its libraries (some 80 MB resident) and a fifth of a second
@@ -386,6 +390,42 @@ struct SdlWindow::Impl {
         SDL_StartTextInput();
         initAudio();
         return true;
+    }
+
+    // Asks the desktop never to make the window larger than the cap, from
+    // the displays as they are now.
+    void capTheSize() {
+        std::vector<WindowSize> displays;
+        const int count = SDL_GetNumVideoDisplays();
+        for (int index = 0; index < count; ++index) {
+            SDL_Rect bounds;
+            if (SDL_GetDisplayBounds(index, &bounds) == 0) displays.push_back({bounds.w, bounds.h});
+        }
+        const WindowSize cap = windowSizeCap(displays);
+        if (cap == sizeCap) return;
+        sizeCap = cap;
+        SDL_SetWindowMaximumSize(window, cap.w, cap.h);
+    }
+
+    WindowSize windowSize() const {
+        WindowSize size;
+        SDL_GetWindowSize(window, &size.w, &size.h);
+        return size;
+    }
+
+    bool overTheCap() const {
+        const WindowSize size = windowSize();
+        return cappedWindowSize(size, sizeCap) != size;
+    }
+
+    // A window made larger than the cap all the same, by a client that
+    // ignores the window's hints or on a display without a window manager
+    // to heed them, is made smaller again.
+    void keepWithinTheCap() {
+        capTheSize();
+        const WindowSize size = windowSize();
+        const WindowSize capped = cappedWindowSize(size, sizeCap);
+        if (capped != size) SDL_SetWindowSize(window, capped.w, capped.h);
     }
 
     bool makeTexture() {
@@ -570,6 +610,13 @@ struct SdlWindow::Impl {
 
     // Caller holds `mutex`.
     void paint(PaintWhat what) {
+        // The window's pixels are made at its size: a window over the cap
+        // is left as it is until it is back within it, when it is painted
+        // whole.
+        if (overTheCap()) {
+            changedCount = 0;
+            return;
+        }
         if (paintPath == PaintPath::WindowSurface) {
             paintSurface(what);
         } else {
@@ -754,16 +801,23 @@ struct SdlWindow::Impl {
                         readRefreshRate();
                         repaint = true;
                         break;
-                    case SDL_WINDOWEVENT_SHOWN:
-                    case SDL_WINDOWEVENT_EXPOSED:
                     case SDL_WINDOWEVENT_RESIZED:
                     case SDL_WINDOWEVENT_SIZE_CHANGED:
+                        keepWithinTheCap();
+                        repaint = true;
+                        break;
+                    case SDL_WINDOWEVENT_SHOWN:
+                    case SDL_WINDOWEVENT_EXPOSED:
                     case SDL_WINDOWEVENT_RESTORED:
                         repaint = true;
                         break;
                     default:
                         break;
                 }
+                break;
+            case SDL_DISPLAYEVENT:
+                // A display come, gone or turned changes the cap.
+                keepWithinTheCap();
                 break;
             case SDL_RENDER_DEVICE_RESET:
                 makeTexture();

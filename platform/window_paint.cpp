@@ -422,6 +422,24 @@ PaintRect windowRectFor(const PaintRect& usable, WindowPlace place) {
     return window;
 }
 
+WindowSize windowSizeCap(std::span<const WindowSize> displays) {
+    WindowSize largest;
+    for (const WindowSize& display : displays) {
+        if (display.w <= 0 || display.h <= 0) continue;  // a display that says nothing
+        largest.w = std::max(largest.w, display.w);
+        largest.h = std::max(largest.h, display.h);
+    }
+    if (largest.w == 0) {
+        largest = {kScreenWidth * kPicturesAcrossWithoutADisplay,
+                   kScreenHeight * kPicturesAcrossWithoutADisplay};
+    }
+    return {std::max(largest.w, kScreenWidth), std::max(largest.h, kScreenHeight)};
+}
+
+WindowSize cappedWindowSize(WindowSize asked, WindowSize cap) {
+    return {std::min(asked.w, cap.w), std::min(asked.h, cap.h)};
+}
+
 PaintRect pictureRectIn(int outputWidth, int outputHeight) {
     PaintRect rect;
     const int factor = std::min(outputWidth / kScreenWidth, outputHeight / kScreenHeight);

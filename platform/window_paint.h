@@ -8,6 +8,7 @@
 #include <chrono>
 #include <cstdint>
 #include <optional>
+#include <span>
 
 #include "screen/framebuffer.h"
 
@@ -167,6 +168,24 @@ enum class WindowPlace { Centre, LeftHalf, RightHalf };
 // The window's rectangle within the display's usable area, at the largest
 // whole multiple of the picture that its part of the area holds.
 PaintRect windowRectFor(const PaintRect& usable, WindowPlace place);
+
+struct WindowSize {
+    int w = 0;
+    int h = 0;
+
+    bool operator==(const WindowSize&) const = default;
+};
+
+// A window's pixels cost four bytes each, so a window that the desktop, or
+// anyone, makes tens of thousands of pixels wide would cost gigabytes. No
+// window is worth more than one that fills the largest display (each side
+// on its own, so that full screen fits on every display), nor less than
+// the picture; with no display known, this many times the picture.
+inline constexpr int kPicturesAcrossWithoutADisplay = 4;
+WindowSize windowSizeCap(std::span<const WindowSize> displays);
+
+// `asked`, each side cut down to the cap.
+WindowSize cappedWindowSize(WindowSize asked, WindowSize cap);
 
 // Where the picture goes in an output of this size: a whole multiple,
 // centred; only an output smaller than the picture shrinks it, keeping its

@@ -602,4 +602,37 @@ INSTANTIATE_TEST_SUITE_P(
                                {{0, 0, 21, 3}, {600, 400, 1, 1}}}),
     CaseName{});
 
+// No size the desktop asks for may cost more than a window that fills the
+// largest display; the window the station opens must still fit.
+struct CapCase {
+    const char* name;
+    std::vector<platform::WindowSize> displays;
+    platform::WindowSize cap;
+};
+
+class WindowCap : public ::testing::TestWithParam<CapCase> {};
+
+TEST_P(WindowCap, IsTheLargestDisplayAndNeverLessThanThePicture) {
+    const CapCase& c = GetParam();
+    EXPECT_EQ(platform::windowSizeCap(c.displays), c.cap);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Displays, WindowCap,
+    ::testing::Values(
+        CapCase{"OneDisplay", {{1920, 1080}}, {1920, 1080}},
+        // Full screen fits on either of a landscape and a portrait display.
+        CapCase{"EachSideFromTheDisplayWithTheMost", {{1920, 1080}, {1080, 1920}}, {1920, 1920}},
+        CapCase{"SmallerThanThePicture", {{320, 200}}, {640, 480}},
+        CapCase{"NoneKnown", {}, {2560, 1920}},
+        CapCase{"OneSayingNothing", {{0, 0}, {1280, 1024}}, {1280, 1024}}),
+    CaseName{});
+
+TEST(WindowCap, CutsEachSideOnItsOwn) {
+    const platform::WindowSize cap{1920, 1080};
+    EXPECT_EQ(platform::cappedWindowSize({32767, 32767}, cap), cap);
+    EXPECT_EQ(platform::cappedWindowSize({32767, 600}, cap), (platform::WindowSize{1920, 600}));
+    EXPECT_EQ(platform::cappedWindowSize({800, 600}, cap), (platform::WindowSize{800, 600}));
+}
+
 }  // namespace

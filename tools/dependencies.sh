@@ -11,7 +11,7 @@ salvo_play_packages=(cmake g++ make pkg-config libsdl2-dev libx11-dev libpng-dev
 salvo_test_packages=("${salvo_play_packages[@]}" googletest libgtest-dev libgmock-dev
                      libbenchmark-dev socat xvfb xauth python3 clang libclang-rt-14-dev
                      clang-format git dpkg-dev lintian appstream desktop-file-utils libxtst6
-                     x11-utils)
+                     x11-utils xfonts-base)
 
 salvo_install_missing() {
     local wanted

@@ -187,3 +187,17 @@ class XScreen(XTest):
             line = memoryview(data)[row * shown.bytes_per_line:][:width * 4].cast("I")
             rows.append([pixel & 0xFFFFFF for pixel in line])
         return rows
+
+
+class XWindows(XTest):
+    """Other clients' windows, changed straight through the X server, as a
+    window manager or any other client may."""
+
+    def __init__(self, display_name):
+        super().__init__(display_name)
+        self._x11.XResizeWindow.argtypes = [ctypes.c_void_p, ctypes.c_ulong, ctypes.c_uint,
+                                            ctypes.c_uint]
+
+    def resize(self, window, width, height):
+        self._x11.XResizeWindow(self._display, window, width, height)
+        self.sync()
