@@ -3,21 +3,16 @@
 #include <cstring>
 
 #include "game/line_extension.h"
+#include "link/catalogue.h"
 #include "link/framing.h"
 #include "screen/chat_entry.h"
 #include "screen/message_panel.h"
 
-namespace {
-
-constexpr char kChatKeyword[] = "MENSAGE ";
-
-}  // namespace
-
 void composeMessage() {
     char chatBuffer[100] = {};
-    std::memcpy(chatBuffer, kChatKeyword, sizeof kChatKeyword - 1);
-    char* text = chatBuffer + sizeof kChatKeyword - 1;
-    editLine(53, 470, text);
+    std::memcpy(chatBuffer, kChatPrefix, lengthOf(kChatPrefix));
+    char* text = chatBuffer + lengthOf(kChatPrefix);
+    editLine(53, 470, text, kReservedInTexts);
     logMessage("<ME>", text, 14);
     if (LineExtension* extension = agreedExtension()) {
         extension->sendChat(text);

@@ -9,6 +9,7 @@
 #include "game/lifecycle.h"
 #include "game/line_extension.h"
 #include "game/turn_order.h"
+#include "link/catalogue.h"
 #include "link/framing.h"
 #include "link/port.h"
 #include "screen/console.h"
@@ -18,7 +19,6 @@
 
 namespace {
 
-constexpr int kPeekPaceMs = 25;
 // The longest wait on an idle line before the loop looks again at what no
 // wait wakes for: a link that went while the wait was on.
 constexpr int kIdleLineWaitMs = 250;
@@ -45,7 +45,7 @@ void tone(int toneHz, int lengthMs) {
 // the board answers as open water, so the other station still gets the
 // ten bytes it waits for.
 void answerPeek(const char* keyword) {
-    const int x = keyword[4] - 'A';
+    const int x = keyword[lengthOf(kPeekKeyword)] - kFirstColumnLetter;
     for (int y = 0; y < kBoardSize; ++y) {
         const std::uint8_t cell = ownBoard.get(x, y);
         delay(kPeekPaceMs);
@@ -55,10 +55,11 @@ void answerPeek(const char* keyword) {
 
 // One shot at our board: the cell changes, the shooter gets its value.
 void answerShot(const char* keyword) {
-    const int x = keyword[4] - 'A';
+    const char* cell = keyword + lengthOf(kShotKeyword);
+    const int x = cell[0] - kFirstColumnLetter;
     // The digit is read only where the text has one: a keyword at the very
     // end of the text must not read past it.
-    const int y = keyword[4] != '\0' ? keyword[5] - '0' : -1;
+    const int y = cell[0] != '\0' ? cell[1] - kFirstRowDigit : -1;
     if (!onBoard(x, y)) {
         // A shot damaged on the line fell nowhere: the shooter learns
         // nothing of its cell, but both stations still count the shot.
@@ -77,9 +78,9 @@ void answerShot(const char* keyword) {
     const char size = static_cast<char>('0' + ownBoard.walkShip(x, y, WalkMode::Size));
     char report[48];
     if (intact != 0) {
-        std::snprintf(report, sizeof report, "COMP Acertou num barco de %c canos.", size);
+        std::snprintf(report, sizeof report, kHitReportFormat, size);
     } else {
-        std::snprintf(report, sizeof report, "AFUN Afundou um barco de %c canos.", size);
+        std::snprintf(report, sizeof report, kSunkReportFormat, size);
     }
     sendMessage(report);
 }
@@ -145,11 +146,11 @@ PollResult actOnMessage() {
     if (LineExtension* extension = listeningExtension()) {
         if (const std::optional<PollResult> result = extension->actOn(rxBuffer)) return *result;
     }
-    if (char* keyword = std::strstr(rxBuffer, "MENSAGE")) {
-        showChat(shownText(keyword, 8));
+    if (char* keyword = std::strstr(rxBuffer, kChatKeyword)) {
+        showChat(shownText(keyword, lengthOf(kChatPrefix)));
         return PollResult::GotChat;
     }
-    if (std::strstr(rxBuffer, "READY")) {
+    if (std::strstr(rxBuffer, kReadyKeyword)) {
         bool wantsReply = false;
         const ReadyNews news = takeReady(rxBuffer, wantsReply);
         if (news == ReadyNews::Damaged) {
@@ -168,20 +169,21 @@ PollResult actOnMessage() {
         if (wantsReply && turnOrder.sent) sendReady();
         return PollResult::GotReady;
     }
-    if (std::strstr(rxBuffer, "ESC")) endWithText("O outro jogador desistiu...prima ENTER");
-    if (std::strstr(rxBuffer, "END")) {
+    if (std::strstr(rxBuffer, kGiveUpText)) endWithText("O outro jogador desistiu...prima ENTER");
+    if (std::strstr(rxBuffer, kEndText)) {
         endWithText("O outro jogador j\xA0 era...voc\x88 ganhou...Prima ENTER");
     }
-    if (char* keyword = std::strstr(rxBuffer, "COMP")) {
-        showHitReport(shownText(keyword, 5));
+    if (char* keyword = std::strstr(rxBuffer, kHitReportKeyword)) {
+        showHitReport(shownText(keyword, kReportTextOffset));
         return PollResult::GotHitReport;
     }
-    if (char* keyword = std::strstr(rxBuffer, "AFUN")) {
-        showSunkReport(targetBoard.cursorX(), targetBoard.cursorY(), shownText(keyword, 5));
+    if (char* keyword = std::strstr(rxBuffer, kSunkReportKeyword)) {
+        showSunkReport(targetBoard.cursorX(), targetBoard.cursorY(),
+                       shownText(keyword, kReportTextOffset));
         return PollResult::GotSunkReport;
     }
-    if (char* keyword = std::strstr(rxBuffer, "PEEK")) answerPeek(keyword);
-    if (char* keyword = std::strstr(rxBuffer, "TIRO")) {
+    if (char* keyword = std::strstr(rxBuffer, kPeekKeyword)) answerPeek(keyword);
+    if (char* keyword = std::strstr(rxBuffer, kShotKeyword)) {
         if (!shotAllowed()) return PollResult::NothingToDo;
         noteShotWhileAgreeing();
         answerShot(keyword);

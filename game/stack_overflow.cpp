@@ -2,6 +2,7 @@
 
 #include "game/dispatcher.h"
 #include "game/lifecycle.h"
+#include "link/catalogue.h"
 #include "link/framing.h"
 #include "screen/status_box.h"
 
@@ -24,6 +25,6 @@ void reportStackOverflow(int x, int y) {
                   y);
     showStatus(rxBuffer, 10, 10);
     if (outermost) pollRemote();
-    sendMessage("COMP  Erro de Stack no outro computador. finalize.");
+    sendMessage(kStackErrorText);
     quitGame(0);
 }
