@@ -9,6 +9,7 @@
 #include "game/game_state.h"
 #include "game/shots.h"
 #include "game/turn_order.h"
+#include "link/catalogue.h"
 #include "link/framing.h"
 #include "link/port.h"
 #include "screen/console.h"
@@ -46,16 +47,16 @@ bool serveUntil(LineExtension& extension, std::uint64_t deadlineMs, Done done) {
     return true;
 }
 
-// The report's text as the player sees it, after its keyword.
+// The report as the player sees it: the game's own report, past its keyword.
 void showReport(const ShotAnswer& answer, int x, int y) {
-    char shown[48];
+    char report[48];
     const char size = static_cast<char>('0' + answer.shipSize);
     if (answer.report == Report::Hit) {
-        std::snprintf(shown, sizeof shown, "Acertou num barco de %c canos.", size);
-        showHitReport(x, y, answer.shipSize, shown);
+        std::snprintf(report, sizeof report, kHitReportFormat, size);
+        showHitReport(x, y, answer.shipSize, report + kReportTextOffset);
     } else if (answer.report == Report::Sunk) {
-        std::snprintf(shown, sizeof shown, "Afundou um barco de %c canos.", size);
-        showSunkReport(x, y, answer.shipSize, shown);
+        std::snprintf(report, sizeof report, kSunkReportFormat, size);
+        showSunkReport(x, y, answer.shipSize, report + kReportTextOffset);
     }
 }
 
@@ -105,8 +106,9 @@ std::optional<PollResult> AskingAgain::actOn(const char* received) {
     // heard our offer, so its shots and column requests are always
     // numbered: one that reads the game's old way is one of ours damaged
     // (a byte turned into a 0 ends the text early), and it is asked again.
-    if (peerOffersExtension() && std::strstr(received, "MENSAGE") == nullptr &&
-        (std::strstr(received, "TIRO") != nullptr || std::strstr(received, "PEEK") != nullptr)) {
+    if (peerOffersExtension() && std::strstr(received, kChatKeyword) == nullptr &&
+        (std::strstr(received, kShotKeyword) != nullptr ||
+         std::strstr(received, kPeekKeyword) != nullptr)) {
         return PollResult::NothingToDo;
     }
     if (!wholeText(received, text, sizeof text)) return std::nullopt;

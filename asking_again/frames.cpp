@@ -29,11 +29,11 @@ bool readWord(const char*& p, const char* word) {
 }
 
 bool isColumnLetter(char c) {
-    return c >= 'A' && c <= 'J';
+    return c >= kFirstColumnLetter && c < kFirstColumnLetter + 10;
 }
 
 bool isRowDigit(char c) {
-    return c >= '0' && c <= '9';
+    return c >= kFirstRowDigit && c < kFirstRowDigit + 10;
 }
 
 int hexValue(char c) {
@@ -53,35 +53,35 @@ bool parseWordAndNumber(const char* text, const char* word, std::uint32_t& numbe
 template <typename Test>
 bool eitherCopyBegins(const char* received, Test test) {
     if (test(received)) return true;
-    const char* separator = std::strchr(received, '#');
+    const char* separator = std::strchr(received, kSeparator);
     return separator != nullptr && test(separator + 1);
 }
 
 }  // namespace
 
 bool wholeText(const char* received, char* text, std::size_t size) {
-    const char* separator = std::strchr(received, '#');
+    const char* separator = std::strchr(received, kSeparator);
     if (separator == nullptr) return false;
     const std::size_t length = static_cast<std::size_t>(separator - received);
     if (length + 1 > size) return false;
     const char* second = separator + 1;
     if (std::strncmp(received, second, length) != 0) return false;
-    if (second[length] != '#' || second[length + 1] != '\0') return false;
+    if (second[length] != kSeparator || second[length + 1] != '\0') return false;
     std::memcpy(text, received, length);
     text[length] = '\0';
     return true;
 }
 
 void formatShot(char* text, std::size_t size, const NumberedShot& shot) {
-    std::snprintf(text, size, "TIRO%c%c %u", 'A' + shot.x, '0' + shot.y,
-                  static_cast<unsigned>(shot.number));
+    std::snprintf(text, size, kNumberedShotFormat, kFirstColumnLetter + shot.x,
+                  kFirstRowDigit + shot.y, static_cast<unsigned>(shot.number));
 }
 
 bool parseShot(const char* text, NumberedShot& shot) {
     const char* p = text;
-    if (!readWord(p, "TIRO") || !isColumnLetter(p[0]) || !isRowDigit(p[1])) return false;
-    const int x = p[0] - 'A';
-    const int y = p[1] - '0';
+    if (!readWord(p, kShotKeyword) || !isColumnLetter(p[0]) || !isRowDigit(p[1])) return false;
+    const int x = p[0] - kFirstColumnLetter;
+    const int y = p[1] - kFirstRowDigit;
     p += 2;
     std::uint32_t number = 0;
     if (!readWord(p, " ") || !readNumber(p, number) || *p != '\0' || number == 0) return false;
@@ -91,10 +91,10 @@ bool parseShot(const char* text, NumberedShot& shot) {
 
 void formatAnswer(char* text, std::size_t size, const ShotAnswer& answer) {
     if (answer.report == Report::None) {
-        std::snprintf(text, size, "ALVO %u %u -", static_cast<unsigned>(answer.number),
+        std::snprintf(text, size, kShotAnswerFormat, static_cast<unsigned>(answer.number),
                       static_cast<unsigned>(answer.cell));
     } else {
-        std::snprintf(text, size, "ALVO %u %u %c%d", static_cast<unsigned>(answer.number),
+        std::snprintf(text, size, kShotAnswerReportFormat, static_cast<unsigned>(answer.number),
                       static_cast<unsigned>(answer.cell), static_cast<char>(answer.report),
                       answer.shipSize);
     }
@@ -104,18 +104,20 @@ bool parseAnswer(const char* text, ShotAnswer& answer) {
     const char* p = text;
     std::uint32_t number = 0;
     std::uint32_t cell = 0;
-    if (!readWord(p, "ALVO ") || !readNumber(p, number) || !readWord(p, " ") ||
-        !readNumber(p, cell) || !readWord(p, " ")) {
+    if (!readWord(p, kShotAnswerKeyword) || !readWord(p, " ") || !readNumber(p, number) ||
+        !readWord(p, " ") || !readNumber(p, cell) || !readWord(p, " ")) {
         return false;
     }
     // The cell values a board holds are colour numbers below 16.
     if (number == 0 || cell > 15) return false;
     ShotAnswer read{number, static_cast<std::uint8_t>(cell), Report::None, 0};
-    if (p[0] == '-' && p[1] == '\0') {
+    if (p[0] == static_cast<char>(Report::None) && p[1] == '\0') {
         answer = read;
         return true;
     }
-    if ((p[0] != 'C' && p[0] != 'A') || p[1] < '0' || p[1] > '9' || p[2] != '\0') return false;
+    const bool reported =
+        p[0] == static_cast<char>(Report::Hit) || p[0] == static_cast<char>(Report::Sunk);
+    if (!reported || p[1] < '0' || p[1] > '9' || p[2] != '\0') return false;
     read.report = static_cast<Report>(p[0]);
     read.shipSize = p[1] - '0';
     answer = read;
@@ -123,40 +125,41 @@ bool parseAnswer(const char* text, ShotAnswer& answer) {
 }
 
 void formatSeen(char* text, std::size_t size, std::uint32_t number) {
-    std::snprintf(text, size, "VISTO %u", static_cast<unsigned>(number));
+    std::snprintf(text, size, kSeenFormat, static_cast<unsigned>(number));
 }
 
 bool parseSeen(const char* text, std::uint32_t& number) {
-    return parseWordAndNumber(text, "VISTO", number);
+    return parseWordAndNumber(text, kSeenKeyword, number);
 }
 
 void formatChat(char* text, std::size_t size, std::uint32_t number, const char* line) {
-    std::snprintf(text, size, "%u MENSAGE %s", static_cast<unsigned>(number), line);
+    std::snprintf(text, size, kNumberedChatFormat, static_cast<unsigned>(number), line);
 }
 
 bool parseChat(char* text, std::uint32_t& number, char*& line) {
     const char* p = text;
-    if (!readNumber(p, number) || !readWord(p, " MENSAGE ")) return false;
+    if (!readNumber(p, number) || !readWord(p, " ") || !readWord(p, kChatPrefix)) return false;
     line = text + (p - text);
     return true;
 }
 
 void formatChatRead(char* text, std::size_t size, std::uint32_t number) {
-    std::snprintf(text, size, "LIDO %u", static_cast<unsigned>(number));
+    std::snprintf(text, size, kChatReadFormat, static_cast<unsigned>(number));
 }
 
 bool parseChatRead(const char* text, std::uint32_t& number) {
-    return parseWordAndNumber(text, "LIDO", number);
+    return parseWordAndNumber(text, kChatReadKeyword, number);
 }
 
 void formatColumnRequest(char* text, std::size_t size, int x) {
-    std::snprintf(text, size, "PEEK%c 1", 'A' + x);
+    std::snprintf(text, size, kColumnRequestFormat, kFirstColumnLetter + x);
 }
 
 bool parseColumnRequest(const char* text, int& x) {
-    if (std::strncmp(text, "PEEK", 4) != 0 || !isColumnLetter(text[4])) return false;
-    if (std::strcmp(text + 5, " 1") != 0) return false;
-    x = text[4] - 'A';
+    const char* p = text;
+    if (!readWord(p, kPeekKeyword) || !isColumnLetter(p[0])) return false;
+    if (std::strcmp(p + 1, " 1") != 0) return false;
+    x = p[0] - kFirstColumnLetter;
     return true;
 }
 
@@ -164,13 +167,15 @@ void formatColumn(char* text, std::size_t size, int x, const std::uint8_t (&cell
     char digits[11];
     for (int y = 0; y < 10; ++y) digits[y] = "0123456789abcdef"[cells[y] & 0x0F];
     digits[10] = '\0';
-    std::snprintf(text, size, "COLUNA %c %s", 'A' + x, digits);
+    std::snprintf(text, size, kColumnFormat, kFirstColumnLetter + x, digits);
 }
 
 bool parseColumn(const char* text, int& x, std::uint8_t (&cells)[10]) {
     const char* p = text;
-    if (!readWord(p, "COLUNA ") || !isColumnLetter(p[0]) || p[1] != ' ') return false;
-    const int column = p[0] - 'A';
+    if (!readWord(p, kColumnKeyword) || !readWord(p, " ") || !isColumnLetter(p[0]) || p[1] != ' ') {
+        return false;
+    }
+    const int column = p[0] - kFirstColumnLetter;
     p += 2;
     std::uint8_t read[10];
     for (int y = 0; y < 10; ++y) {
@@ -186,8 +191,8 @@ bool parseColumn(const char* text, int& x, std::uint8_t (&cells)[10]) {
 
 bool looksLikeNumberedShot(const char* received) {
     return eitherCopyBegins(received, [](const char* copy) {
-        return std::strncmp(copy, "TIRO", 4) == 0 && copy[4] != '\0' && copy[5] != '\0' &&
-               copy[6] == ' ';
+        const char* p = copy;
+        return readWord(p, kShotKeyword) && p[0] != '\0' && p[1] != '\0' && p[2] == ' ';
     });
 }
 
@@ -195,12 +200,13 @@ bool looksLikeNumberedChat(const char* received) {
     return eitherCopyBegins(received, [](const char* copy) {
         std::uint32_t number = 0;
         const char* p = copy;
-        return readNumber(p, number) && readWord(p, " MENSAGE");
+        return readNumber(p, number) && readWord(p, " ") && readWord(p, kChatKeyword);
     });
 }
 
 bool looksLikeColumnRequest(const char* received) {
     return eitherCopyBegins(received, [](const char* copy) {
-        return std::strncmp(copy, "PEEK", 4) == 0 && copy[4] != '\0' && copy[5] == ' ';
+        const char* p = copy;
+        return readWord(p, kPeekKeyword) && p[0] != '\0' && p[1] == ' ';
     });
 }

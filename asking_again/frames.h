@@ -6,13 +6,13 @@
 // for again, rather than acted on. None holds a keyword of the game's own
 // messages other than its own kind: should one reach a station that knows
 // only those, it reads as what it is (a shot, a chat line, a peek request)
-// or as nothing at all.
+// or as nothing at all. The keywords, formats and the READY word that
+// offers them are in the line's catalogue.
 
 #include <cstddef>
 #include <cstdint>
 
-// The word our READY offers asking again with.
-inline constexpr char kAskAgainWord[] = "AGAIN1";
+#include "link/catalogue.h"
 
 // The text of a frame received whole: `received` is exactly "T#T#" with
 // both copies alike. T is copied into `text`, which holds `size` bytes.

@@ -9,6 +9,7 @@
 #include "game/answers.h"
 #include "game/game_state.h"
 #include "game/phases.h"
+#include "link/catalogue.h"
 
 namespace {
 
@@ -28,7 +29,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     std::uint8_t cell = 0xFF;
     bool firstCellCame = false;
     char request[8];
-    std::snprintf(request, sizeof request, "PEEK%c", column);
+    std::snprintf(request, sizeof request, kPeekFormat, column);
     const FuzzStation::Ending ending = station.run(readScript(input), [&] {
         switch (entry) {
             case Entry::ShotAnswer:

@@ -8,6 +8,7 @@
 #include "fuzz/harness.h"
 #include "game/chat_message.h"
 #include "game/game_state.h"
+#include "link/catalogue.h"
 #include "screen/chat_entry.h"
 #include "screen/message_panel.h"
 
@@ -19,9 +20,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const FuzzStation::Ending ending = station.run(readScript(input), [] { composeMessage(); });
     const std::vector<std::string> texts = sentTexts(station.takeSent());
     if (ending != FuzzStation::Ending::Returned || station.cableCut()) return 0;
-    fuzzCheck(!texts.empty() && texts.back().rfind("MENSAGE ", 0) == 0,
+    fuzzCheck(!texts.empty() && texts.back().rfind(kChatPrefix, 0) == 0,
               "a finished chat line was not sent last");
-    const std::string typed = texts.back().substr(8);
+    const std::string typed = texts.back().substr(lengthOf(kChatPrefix));
     fuzzCheck(typed.size() <= static_cast<std::size_t>(kChatMaxChars), "a chat line is too long",
               typed);
     const std::string logged = std::string("<ME> ") + typed;

@@ -3,12 +3,14 @@
 #include <array>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <deque>
 #include <utility>
 
 #include "asking_again/asking_again.h"
 #include "game/line_extension.h"
 #include "game/turn_order.h"
+#include "link/catalogue.h"
 #include "link/port.h"
 #include "testing/player_keys.h"
 
@@ -31,19 +33,27 @@ std::string printable(const std::string& bytes) {
 bool isDigit(char c) {
     return c >= '0' && c <= '9';
 }
+bool isRowDigit(char c) {
+    return c >= kFirstRowDigit && c < kFirstRowDigit + kBoardSize;
+}
 bool isColumnLetter(char c) {
-    return c >= 'A' && c < 'A' + kBoardSize;
+    return c >= kFirstColumnLetter && c < kFirstColumnLetter + kBoardSize;
 }
 bool startsWith(const std::string& text, const char* prefix) {
     return text.rfind(prefix, 0) == 0;
 }
+// A frame as the receiver keeps it: both copies, each with its separator.
+std::string twice(const std::string& text) {
+    return text + kSeparator + text + kSeparator;
+}
 
 // "READY", or "READY <claim> <token> <heard>" as the turn order writes it.
 bool isReadyText(const std::string& text) {
-    if (text == "READY") return true;
-    if (!startsWith(text, "READY ") || text.size() < 11) return false;
-    if ((text[6] != '1' && text[6] != '2') || text[7] != ' ') return false;
-    std::size_t p = 8;
+    constexpr std::size_t kClaim = lengthOf(kReadyKeywordAndBlank);
+    if (text == kReadyKeyword) return true;
+    if (!startsWith(text, kReadyKeywordAndBlank) || text.size() < kClaim + 5) return false;
+    if ((text[kClaim] != '1' && text[kClaim] != '2') || text[kClaim + 1] != ' ') return false;
+    std::size_t p = kClaim + 2;
     std::uint64_t token = 0;
     std::size_t digits = 0;
     while (p < text.size() && isDigit(text[p]) && digits < 11) {
@@ -63,22 +73,28 @@ bool isReadyText(const std::string& text) {
 
 // A ship report with its size as '0' plus the number of segments: one to
 // five for a fleet that placement accepted, up to the 25 segments of a
-// fleet still being placed (a shot can come in during placement).
-bool isReport(const std::string& text, const char* before, const char* after) {
+// fleet still being placed (a shot can come in during placement). `format`
+// holds one "%c", the size.
+bool isReport(const std::string& text, const std::string& format) {
     constexpr char kMostSegments = '0' + 25;
-    const std::string head = before;
-    const std::string tail = after;
-    return text.size() == head.size() + 1 + tail.size() && startsWith(text, before) &&
+    const std::size_t size = format.find("%c");
+    const std::string head = format.substr(0, size);
+    const std::string tail = format.substr(size + 2);
+    return text.size() == head.size() + 1 + tail.size() && startsWith(text, head.c_str()) &&
            text[head.size()] >= '1' && text[head.size()] <= kMostSegments &&
            text.compare(head.size() + 1, tail.size(), tail) == 0;
 }
 
 bool isChatText(const std::string& text) {
-    constexpr std::size_t kKeywordLength = 8;  // "MENSAGE "
-    if (!startsWith(text, "MENSAGE ") || text.size() > kKeywordLength + 55) return false;
+    constexpr std::size_t kKeywordLength = lengthOf(kChatPrefix);
+    if (!startsWith(text, kChatPrefix) || text.size() > kKeywordLength + 55) {
+        return false;
+    }
     for (std::size_t i = kKeywordLength; i < text.size(); ++i) {
         const auto c = static_cast<unsigned char>(text[i]);
-        if (c < 32 || c > 127 || c == '#' || c == '*' || c == '$' || c == '&') return false;
+        if (c < 32 || c > 127 || c == kSeparator || std::strchr(kReservedInTexts, c) != nullptr) {
+            return false;
+        }
     }
     return true;
 }
@@ -310,7 +326,7 @@ bool isAskingAgainText(const std::string& text) {
     char* line = nullptr;
     int x = 0;
     std::uint8_t cells[kBoardSize];
-    if (parseChat(copy, number, line)) return isChatText(std::string("MENSAGE ") + line);
+    if (parseChat(copy, number, line)) return isChatText(kChatPrefix + std::string(line));
     return parseShot(copy, shot) || parseAnswer(copy, answer) || parseSeen(copy, number) ||
            parseChatRead(copy, number) || parseColumnRequest(copy, x) ||
            parseColumn(copy, x, cells);
@@ -318,15 +334,20 @@ bool isAskingAgainText(const std::string& text) {
 
 bool isCatalogueText(const std::string& text) {
     if (isAskingAgainText(text)) return true;
-    if (text == "ESC" || text == "END") return true;
-    if (startsWith(text, "READY")) return isReadyText(text);
-    if (startsWith(text, "TIRO")) {
-        return text.size() == 6 && isColumnLetter(text[4]) && isDigit(text[5]);
+    if (text == kGiveUpText || text == kEndText) return true;
+    if (startsWith(text, kReadyKeyword)) return isReadyText(text);
+    if (startsWith(text, kShotKeyword)) {
+        constexpr std::size_t kCell = lengthOf(kShotKeyword);
+        return text.size() == kCell + 2 && isColumnLetter(text[kCell]) &&
+               isRowDigit(text[kCell + 1]);
     }
-    if (startsWith(text, "PEEK")) return text.size() == 5 && isColumnLetter(text[4]);
-    if (text == "COMP  Erro de Stack no outro computador. finalize.") return true;
-    if (isReport(text, "COMP Acertou num barco de ", " canos.")) return true;
-    if (isReport(text, "AFUN Afundou um barco de ", " canos.")) return true;
+    if (startsWith(text, kPeekKeyword)) {
+        constexpr std::size_t kColumn = lengthOf(kPeekKeyword);
+        return text.size() == kColumn + 1 && isColumnLetter(text[kColumn]);
+    }
+    if (text == kStackErrorText) return true;
+    if (isReport(text, kHitReportFormat)) return true;
+    if (isReport(text, kSunkReportFormat)) return true;
     return isChatText(text);
 }
 
@@ -336,24 +357,21 @@ std::vector<std::string> sentTexts(const std::string& sent) {
     while (i < sent.size()) {
         const auto byte = static_cast<unsigned char>(sent[i]);
         // Raw cell values answer shots and peeks; '&' acknowledges a frame.
-        if (byte < 16 || byte == '&') {
+        if (byte < 16 || byte == kAcknowledgement) {
             ++i;
             continue;
         }
-        const std::size_t end = sent.find_first_of("*$", i);
+        const std::size_t end = sent.find_first_of(std::string{kPlainEnd, kAcknowledgedEnd}, i);
         fuzzCheck(end != std::string::npos, "the station sent a frame without its end mark",
                   sent.substr(i));
         const std::string frame = sent.substr(i, end - i);
         i = end + 1;
-        if (frame.find_first_not_of('#') == std::string::npos &&
-            (frame.size() == 18 || frame.size() == 24)) {
+        const std::string text = frame.substr(0, frame.find(kSeparator));
+        if (text.empty() && (frame == twice(kSyncText) || frame == twice(kSyncCloseText))) {
             continue;  // a synchronisation frame
         }
-        const std::size_t hash = frame.find('#');
-        fuzzCheck(hash != std::string::npos, "the station sent a frame without '#'", frame);
-        const std::string text = frame.substr(0, hash);
-        fuzzCheck(frame == text + "#" + text + "#",
-                  "the station sent a frame whose two copies differ", frame);
+        fuzzCheck(text.size() < frame.size(), "the station sent a frame without '#'", frame);
+        fuzzCheck(frame == twice(text), "the station sent a frame whose two copies differ", frame);
         fuzzCheck(isCatalogueText(text), "the station sent a text that is not in the catalogue",
                   text);
         texts.push_back(text);

@@ -3,6 +3,7 @@
 //   fuzz_make_corpus <corpus directory>
 
 #include <cctype>
+#include <cstdarg>
 #include <cstdint>
 #include <cstdio>
 #include <filesystem>
@@ -11,6 +12,7 @@
 #include <vector>
 
 #include "fuzz/harness.h"
+#include "link/catalogue.h"
 #include "testing/player_keys.h"
 
 namespace {
@@ -26,11 +28,44 @@ const std::string& kUp = kUpKey;
 constexpr char kWaterSelector = 0;
 constexpr char kHitSelector = 2;
 
+// Frames and texts as the catalogue has them.
 std::string plain(const std::string& text) {
-    return text + "#" + text + "#*";
+    return text + kSeparator + text + kSeparator + kPlainEnd;
 }
 std::string acknowledged(const std::string& text) {
-    return text + "#" + text + "#$";
+    return text + kSeparator + text + kSeparator + kAcknowledgedEnd;
+}
+const std::string kAck(1, kAcknowledgement);
+
+[[gnu::format(printf, 1, 2)]] std::string formatted(const char* format, ...) {
+    char text[300];
+    va_list fields;
+    va_start(fields, format);
+    std::vsnprintf(text, sizeof text, format, fields);
+    va_end(fields);
+    return text;
+}
+// `cell` is a column letter and a row digit, or whatever a damaged shot holds.
+std::string shot(const std::string& cell) {
+    return kShotKeyword + cell;
+}
+std::string numberedShot(char column, char row, unsigned number) {
+    return formatted(kNumberedShotFormat, column, row, number);
+}
+std::string peekRequest(char column) {
+    return kPeekKeyword + std::string(1, column);
+}
+std::string ready(int claim, unsigned token, int heard) {
+    return formatted(kReadyFormat, claim, token, heard, "", "");
+}
+std::string hitReport(char size) {
+    return formatted(kHitReportFormat, size);
+}
+std::string sunkReport(char size) {
+    return formatted(kSunkReportFormat, size);
+}
+std::string chat(const std::string& line) {
+    return kChatPrefix + line;
 }
 std::string cell(std::uint8_t value) {
     return std::string(1, static_cast<char>(value));
@@ -48,32 +83,33 @@ struct Wire {
 };
 std::vector<Wire> catalogue() {
     return {
-        {"ready-bare", plain("READY")},
-        {"ready-first", plain("READY 1 1000 0")},
-        {"ready-second-heard", plain("READY 2 77 1")},
-        {"ready-damaged", plain("READY 3 x 0")},
-        {"give-up", plain("ESC")},
-        {"end", acknowledged("END")},
-        {"shot-a0", plain("TIROA0")},
-        {"shot-d1", plain("TIROD1")},
-        {"shot-j9", plain("TIROJ9")},
-        {"shot-off-board", plain("TIROZ#")},
-        {"hit-report", plain("COMP Acertou num barco de 3 canos.")},
-        {"sunk-report", plain("AFUN Afundou um barco de 1 canos.")},
-        {"stack-error", plain("COMP  Erro de Stack no outro computador. finalize.")},
-        {"chat", plain("MENSAGE ola")},
-        {"chat-with-keywords", plain("MENSAGE READY ESC END COMP AFUN PEEK TIRO")},
-        {"peek-request", acknowledged("PEEKC")},
-        {"peek-off-board", acknowledged("PEEK~")},
-        {"sync", plain("########")},
-        {"sync-close", plain("###########")},
-        {"acknowledgement", "&"},
-        {"tail-of-shot",
-         "O0#TIRO"
-         "A0#*"},
-        {"keyword-at-the-end", "xxTIRO"},
-        {"long-frame", std::string(300, 'x') + plain("MENSAGE after")},
-        {"cut-report", "COMP"},
+        {"ready-bare", plain(kReadyKeyword)},
+        {"ready-first", plain(ready(1, 1000u, 0))},
+        {"ready-second-heard", plain(ready(2, 77u, 1))},
+        {"ready-damaged", plain(std::string(kReadyKeywordAndBlank) + "3 x 0")},
+        {"give-up", plain(kGiveUpText)},
+        {"end", acknowledged(kEndText)},
+        {"shot-a0", plain(shot("A0"))},
+        {"shot-d1", plain(shot("D1"))},
+        {"shot-j9", plain(shot("J9"))},
+        {"shot-off-board", plain(shot("Z#"))},
+        {"hit-report", plain(hitReport('3'))},
+        {"sunk-report", plain(sunkReport('1'))},
+        {"stack-error", plain(kStackErrorText)},
+        {"chat", plain(chat("ola"))},
+        {"chat-with-keywords",
+         plain(chat(std::string(kReadyKeyword) + " " + kGiveUpText + " " + kEndText + " " +
+                    kHitReportKeyword + " " + kSunkReportKeyword + " " + kPeekKeyword + " " +
+                    kShotKeyword))},
+        {"peek-request", acknowledged(peekRequest('C'))},
+        {"peek-off-board", acknowledged(peekRequest('~'))},
+        {"sync", plain(kSyncText)},
+        {"sync-close", plain(kSyncCloseText)},
+        {"acknowledgement", kAck},
+        {"tail-of-shot", "O0" + std::string(1, kSeparator) + plain(shot("A0")).substr(7)},
+        {"keyword-at-the-end", "xx" + std::string(kShotKeyword)},
+        {"long-frame", std::string(300, 'x') + plain(chat("after"))},
+        {"cut-report", kHitReportKeyword},
     };
 }
 
@@ -111,19 +147,21 @@ void framingSeeds(CorpusWriter& out) {
         out.write("framing", std::string("receive-") + wire.name, receive(0, 255, wire.bytes));
         out.write("framing", std::string("after-") + wire.name, receive(1, 255, wire.bytes));
     }
-    out.write("framing", "count-zero", receive(0, 0, plain("READY")));
-    out.write("framing", "count-too-large", receive(0, 256, plain("READY")));
-    out.write("framing", "count-short", receive(0, 4, plain("MENSAGE ola") + plain("ESC")));
+    out.write("framing", "count-zero", receive(0, 0, plain(kReadyKeyword)));
+    out.write("framing", "count-too-large", receive(0, 256, plain(kReadyKeyword)));
+    out.write("framing", "count-short", receive(0, 4, plain(chat("ola")) + plain(kGiveUpText)));
     out.write("framing", "frames-back-to-back",
-              receive(0, 255, plain("TIROA0") + cell(9) + acknowledged("PEEKA") + plain("READY")));
+              receive(0, 255,
+                      plain(shot("A0")) + cell(9) + acknowledged(peekRequest('A')) +
+                          plain(kReadyKeyword)));
     auto send = [](int entry, const std::string& text, const std::string& line) {
         return bytes({entry, 0, 0, static_cast<int>(text.size())}) + text + line;
     };
-    out.write("framing", "send-end-acknowledged", send(2, "END", "&"));
+    out.write("framing", "send-end-acknowledged", send(2, kEndText, kAck));
     out.write("framing", "send-end-late-acknowledgement",
-              send(2, "END", std::string(300, 'x') + "&"));
-    out.write("framing", "send-end-never-acknowledged", send(2, "END", plain("READY")));
-    out.write("framing", "send-plain", send(3, "TIROA0", ""));
+              send(2, kEndText, std::string(300, 'x') + kAck));
+    out.write("framing", "send-end-never-acknowledged", send(2, kEndText, plain(kReadyKeyword)));
+    out.write("framing", "send-plain", send(3, shot("A0"), ""));
 }
 
 void dispatcherSeeds(CorpusWriter& out) {
@@ -137,14 +175,15 @@ void dispatcherSeeds(CorpusWriter& out) {
     for (const Wire& wire : catalogue()) {
         out.write("dispatcher", std::string("poll-") + wire.name, poll(0x04, wire.bytes));
     }
-    out.write("dispatcher", "poll-ready-before-ours", poll(0x00, plain("READY 1 5 0")));
-    out.write("dispatcher", "poll-ready-wants-reply", poll(0x0C, plain("READY 2 5 0")));
-    out.write("dispatcher", "poll-shot-while-undecided", poll(0x04, plain("TIROC6")));
-    out.write("dispatcher", "poll-last-segment-sunk", poll(0x2C, plain("TIROC6")));
-    out.write("dispatcher", "poll-shot-while-placing", poll(0x00, plain("TIROC6")));
-    out.write("dispatcher", "poll-shot-while-aiming", poll(0x1C, plain("TIROC6")));
-    out.write("dispatcher", "poll-four-shots-while-receiving",
-              poll(0x0C, plain("TIROA0") + plain("TIROB0") + plain("TIROC0") + plain("TIROD0")));
+    out.write("dispatcher", "poll-ready-before-ours", poll(0x00, plain(ready(1, 5u, 0))));
+    out.write("dispatcher", "poll-ready-wants-reply", poll(0x0C, plain(ready(2, 5u, 0))));
+    out.write("dispatcher", "poll-shot-while-undecided", poll(0x04, plain(shot("C6"))));
+    out.write("dispatcher", "poll-last-segment-sunk", poll(0x2C, plain(shot("C6"))));
+    out.write("dispatcher", "poll-shot-while-placing", poll(0x00, plain(shot("C6"))));
+    out.write("dispatcher", "poll-shot-while-aiming", poll(0x1C, plain(shot("C6"))));
+    out.write(
+        "dispatcher", "poll-four-shots-while-receiving",
+        poll(0x0C, plain(shot("A0")) + plain(shot("B0")) + plain(shot("C0")) + plain(shot("D0"))));
     // Numbered shots from a station that offers asking again: forged or
     // damaged numbers must never land more than three in a half-turn.
     auto pollOffering = [](int options, const std::string& line) {
@@ -152,23 +191,36 @@ void dispatcherSeeds(CorpusWriter& out) {
     };
     std::string everyThird;
     for (int number = 1; number <= 31; number += 3) {
-        everyThird += plain("TIRO" + std::string(1, static_cast<char>('A' + number % 10)) + "0 " +
-                            std::to_string(number));
+        everyThird += plain(numberedShot(static_cast<char>(kFirstColumnLetter + number % 10),
+                                         kFirstRowDigit, static_cast<unsigned>(number)));
     }
     out.write("dispatcher", "poll-numbered-every-third", pollOffering(0x0C, everyThird));
-    out.write("dispatcher", "poll-numbered-backwards",
-              pollOffering(0x0C, plain("TIROA0 3") + plain("TIROB0 2") + plain("TIROC0 1")));
-    out.write("dispatcher", "poll-numbered-repeats",
-              pollOffering(0x0C, plain("TIROA0 1") + plain("TIROA0 1") + plain("TIROB0 2") +
-                                     plain("TIROC0 3") + plain("TIROD0 4")));
+    out.write(
+        "dispatcher", "poll-numbered-backwards",
+        pollOffering(0x0C, plain(numberedShot('A', '0', 3)) + plain(numberedShot('B', '0', 2)) +
+                               plain(numberedShot('C', '0', 1))));
+    out.write(
+        "dispatcher", "poll-numbered-repeats",
+        pollOffering(0x0C, plain(numberedShot('A', '0', 1)) + plain(numberedShot('A', '0', 1)) +
+                               plain(numberedShot('B', '0', 2)) + plain(numberedShot('C', '0', 3)) +
+                               plain(numberedShot('D', '0', 4))));
     out.write("dispatcher", "until-deadline-quiet", bytes({0x01, 0, 3}) + script({quietEvent(10)}));
     out.write("dispatcher", "until-deadline-chat",
-              bytes({0x01, 0, 40}) + script({quietEvent(2), lineEvent(plain("MENSAGE ola"))}));
+              bytes({0x01, 0, 40}) + script({quietEvent(2), lineEvent(plain(chat("ola")))}));
     out.write("dispatcher", "poll-key-then-shot",
-              bytes({0x0C, 0, 0}) + script({keysEvent("x"), lineEvent(plain("TIROB2"))}));
-    for (const char* text : {"TIRO", "TIROA", "PEEK", "COMP", "AFUN", "MENSAGE", "xxMENSAGE ab",
-                             "READY 1 4294967295 1", "READY 1 99999999999 0"}) {
-        const std::string buffered = text;
+              bytes({0x0C, 0, 0}) + script({keysEvent("x"), lineEvent(plain(shot("B2")))}));
+    // Texts cut by a time-out, or with fields out of range.
+    const std::string cutOrDamaged[] = {kShotKeyword,
+                                        shot("A"),
+                                        kPeekKeyword,
+                                        kHitReportKeyword,
+                                        kSunkReportKeyword,
+                                        kChatKeyword,
+                                        "xx" + chat("ab"),
+                                        ready(1, 4294967295u, 1),
+                                        kReadyKeywordAndBlank + std::string("1 99999999999 0")};
+    for (const std::string& text : cutOrDamaged) {
+        const std::string& buffered = text;
         out.write("dispatcher", std::string("buffer-") + text,
                   bytes({0x02, 0, 0, static_cast<int>(buffered.size())}) + buffered);
     }
@@ -184,12 +236,11 @@ void dispatcherSeeds(CorpusWriter& out) {
     }
     out.write("dispatcher", "sunk-report-overflows-the-walk",
               bytes({0x80}) + board + bytes({0, 0}) +
-                  script({lineEvent(plain("AFUN Afundou um barco de 5 canos.")),
-                          lineEvent(plain("TIROA0"))}));
+                  script({lineEvent(plain(sunkReport('5'))), lineEvent(plain(shot("A0")))}));
     out.write("dispatcher", "sunk-report-small-ship",
               bytes({0x80}) + std::string(44, kWaterSelector) + kHitSelector +
                   std::string(55, kWaterSelector) + bytes({44, 0}) +
-                  script({lineEvent(plain("AFUN Afundou um barco de 1 canos."))}));
+                  script({lineEvent(plain(sunkReport('1')))}));
 }
 
 void placementSeeds(CorpusWriter& out) {
@@ -199,9 +250,8 @@ void placementSeeds(CorpusWriter& out) {
               bytes({0, 0}) + script({keysEvent(placementKeys(kValidFleet))}));
     out.write("placement", "prefix-then-last-segment",
               bytes({1, 24}) + script({keysEvent(kLeft + kEnter)}));
-    out.write(
-        "placement", "merged-ships-refused",
-        bytes({3, 25}) + script({lineEvent(plain("MENSAGE ola")), keysEvent(kDown + kEnter)}));
+    out.write("placement", "merged-ships-refused",
+              bytes({3, 25}) + script({lineEvent(plain(chat("ola"))), keysEvent(kDown + kEnter)}));
     out.write(
         "placement", "take-back-and-place",
         bytes({1, 10}) + script({keysEvent("S"), keysEvent(kEnter), keysEvent(kUp + kEnter)}));
@@ -211,11 +261,12 @@ void placementSeeds(CorpusWriter& out) {
               bytes({0, 0}) + script({keysEvent(kEscape), keysEvent(kEnter)}));
     out.write("placement", "chat-while-placing",
               bytes({1, 5}) + script({keysEvent("dola" + kEnter), keysEvent(kRight + kEnter)}));
-    out.write("placement", "messages-while-placing",
-              bytes({1, 20}) + script({lineEvent(plain("READY 1 9 0")), lineEvent(plain("TIROA0")),
-                                       lineEvent(acknowledged("PEEKA")), keysEvent(kEnter)}));
+    out.write(
+        "placement", "messages-while-placing",
+        bytes({1, 20}) + script({lineEvent(plain(ready(1, 9u, 0))), lineEvent(plain(shot("A0"))),
+                                 lineEvent(acknowledged(peekRequest('A'))), keysEvent(kEnter)}));
     out.write("placement", "other-gives-up",
-              bytes({1, 7}) + script({lineEvent(plain("ESC")), keysEvent("x" + kEnter)}));
+              bytes({1, 7}) + script({lineEvent(plain(kGiveUpText)), keysEvent("x" + kEnter)}));
     out.write("placement", "window-closed",
               bytes({1, 12}) + script({Event{Event::Kind::Close, "", 0}}));
     out.write("placement", "cable-cut",
@@ -232,28 +283,30 @@ void readyWaitSeeds(CorpusWriter& out) {
         if ((options & 1) != 0) input += peerToken;
         return input + script(events);
     };
-    out.write("ready_wait", "peer-finishes-later", seed(0, {lineEvent(plain("READY 2 7 1"))}));
-    out.write("ready_wait", "peer-finished-first", seed(1, {lineEvent(plain("READY 1 7 1"))}));
-    out.write("ready_wait", "tie-on-claims", seed(0, {lineEvent(plain("READY 1 2000 1"))}));
-    out.write("ready_wait", "bare-ready", seed(0, {lineEvent(plain("READY"))}));
+    out.write("ready_wait", "peer-finishes-later", seed(0, {lineEvent(plain(ready(2, 7u, 1)))}));
+    out.write("ready_wait", "peer-finished-first", seed(1, {lineEvent(plain(ready(1, 7u, 1)))}));
+    out.write("ready_wait", "tie-on-claims", seed(0, {lineEvent(plain(ready(1, 2000u, 1)))}));
+    out.write("ready_wait", "bare-ready", seed(0, {lineEvent(plain(kReadyKeyword))}));
     out.write("ready_wait", "heard-before-placement-ended", seed(1, {quietEvent(1)}));
     out.write("ready_wait", "heard-bare", seed(3, {quietEvent(1)}));
     out.write(
         "ready_wait", "peer-shoots-first",
-        seed(0, {quietEvent(1), lineEvent(plain("TIROA0")), lineEvent(plain("READY 1 7 1"))}));
+        seed(0, {quietEvent(1), lineEvent(plain(shot("A0"))), lineEvent(plain(ready(1, 7u, 1)))}));
     out.write("ready_wait", "our-ready-lost",
-              seed(0, {quietEvent(60), lineEvent(plain("READY 1 7 0")),
-                       lineEvent(plain("READY 1 7 1"))}));
-    out.write("ready_wait", "damaged-ready", seed(0, {lineEvent(plain("READY 9 7 1"))}));
+              seed(0, {quietEvent(60), lineEvent(plain(ready(1, 7u, 0))),
+                       lineEvent(plain(ready(1, 7u, 1)))}));
+    out.write("ready_wait", "damaged-ready",
+              seed(0, {lineEvent(plain(std::string(kReadyKeywordAndBlank) + "9 7 1"))}));
     out.write("ready_wait", "chat-while-waiting",
               seed(0, {quietEvent(1), keysEvent("d"), keysEvent("oi" + kEnter),
-                       lineEvent(plain("MENSAGE ola")), lineEvent(plain("READY 2 7 1"))}));
+                       lineEvent(plain(chat("ola"))), lineEvent(plain(ready(2, 7u, 1)))}));
     out.write("ready_wait", "give-up-while-waiting",
               seed(0, {quietEvent(1), keysEvent(kEscape), keysEvent(kEnter)}));
     out.write("ready_wait", "other-gives-up",
-              seed(0, {lineEvent(plain("ESC")), keysEvent(kEnter)}));
-    out.write("ready_wait", "peek-while-waiting",
-              seed(0, {lineEvent(acknowledged("PEEKB")), lineEvent(plain("READY 2 7 1"))}));
+              seed(0, {lineEvent(plain(kGiveUpText)), keysEvent(kEnter)}));
+    out.write(
+        "ready_wait", "peek-while-waiting",
+        seed(0, {lineEvent(acknowledged(peekRequest('B'))), lineEvent(plain(ready(2, 7u, 1)))}));
 }
 
 // The other station's answers to a full shooting half-turn of misses.
@@ -272,14 +325,14 @@ void turnsSeeds(CorpusWriter& out) {
     // begun (then the shots so far); then the cursor.
     std::vector<Event> shooting = threeMisses();
     out.write("shooting", "three-misses", bytes({0, 0}) + script(shooting));
-    shooting.push_back(lineEvent(plain("TIROA0") + plain("TIROJ9") + plain("TIROC6")));
+    shooting.push_back(lineEvent(plain(shot("A0")) + plain(shot("J9")) + plain(shot("C6"))));
     out.write("shooting", "misses-then-shots-back", bytes({0, 0}) + script(shooting));
     out.write("shooting", "hit-and-report",
               bytes({0, 0}) + script({keysEvent(kEnter), quietEvent(1), lineEvent(cell(CELL_SHIP)),
-                                      lineEvent(plain("COMP Acertou num barco de 5 canos."))}));
+                                      lineEvent(plain(hitReport('5')))}));
     out.write("shooting", "sinking-marks-water",
               bytes({0, 44}) + script({keysEvent(kEnter), quietEvent(1), lineEvent(cell(CELL_SHIP)),
-                                       lineEvent(plain("AFUN Afundou um barco de 1 canos."))}));
+                                       lineEvent(plain(sunkReport('1')))}));
     std::vector<Event> peek = {keysEvent(kEnter),
                                quietEvent(1),
                                lineEvent(cell(CELL_MISS)),
@@ -288,7 +341,7 @@ void turnsSeeds(CorpusWriter& out) {
                                lineEvent(cell(CELL_MISS)),
                                keysEvent("*")};
     for (int column = 0; column < kBoardSize; ++column) {
-        peek.push_back(lineEvent("&" + std::string(10, static_cast<char>(CELL_WATER))));
+        peek.push_back(lineEvent(kAck + std::string(10, static_cast<char>(CELL_WATER))));
     }
     peek.push_back(keysEvent("?"));
     out.write("shooting", "peek-after-two-shots", bytes({0, 0}) + script(peek));
@@ -304,39 +357,40 @@ void turnsSeeds(CorpusWriter& out) {
         bytes({0, 0}) + script({keysEvent("d"), keysEvent("tudo bem?" + kEnter), keysEvent(kEnter),
                                 quietEvent(1), lineEvent(cell(CELL_MISS))}));
     out.write("shooting", "other-gives-up-during-shot",
-              bytes({0, 0}) + script({keysEvent(kEnter), quietEvent(1), lineEvent(plain("ESC")),
-                                      keysEvent(kEnter)}));
+              bytes({0, 0}) + script({keysEvent(kEnter), quietEvent(1),
+                                      lineEvent(plain(kGiveUpText)), keysEvent(kEnter)}));
     out.write(
         "shooting", "stray-bytes-before-answer",
         bytes({0, 0}) +
             script({keysEvent(kEnter), quietEvent(1),
-                    lineEvent("&" + bytes({0x1F}) + plain("MENSAGE ola") + cell(CELL_SPLASH))}));
-    out.write("shooting", "we-lose", bytes({2, 0}) + script({lineEvent("&")}));
+                    lineEvent(kAck + bytes({0x1F}) + plain(chat("ola")) + cell(CELL_SPLASH))}));
+    out.write("shooting", "we-lose", bytes({2, 0}) + script({lineEvent(kAck)}));
 
     out.write("receiving", "three-shots",
-              bytes({0, 0}) + script({lineEvent(plain("TIROA0")), lineEvent(plain("TIROF0")),
-                                      lineEvent(plain("TIROJ9"))}));
-    out.write("receiving", "last-segment-sunk",
-              bytes({1, 0}) + script({lineEvent(plain("TIROC6")), lineEvent(plain("TIROJ9")),
-                                      lineEvent(plain("TIROI9")), quietEvent(1), lineEvent("&")}));
+              bytes({0, 0}) + script({lineEvent(plain(shot("A0"))), lineEvent(plain(shot("F0"))),
+                                      lineEvent(plain(shot("J9")))}));
+    out.write(
+        "receiving", "last-segment-sunk",
+        bytes({1, 0}) + script({lineEvent(plain(shot("C6"))), lineEvent(plain(shot("J9"))),
+                                lineEvent(plain(shot("I9"))), quietEvent(1), lineEvent(kAck)}));
     out.write("receiving", "same-cell-twice",
-              bytes({0, 0}) + script({lineEvent(plain("TIROA0")), lineEvent(plain("TIROA0"))}));
+              bytes({0, 0}) + script({lineEvent(plain(shot("A0"))), lineEvent(plain(shot("A0")))}));
     out.write("receiving", "begun-during-ready",
-              bytes({0x08, 2, 0}) + script({lineEvent(plain("TIROB0")), keysEvent(kEnter),
+              bytes({0x08, 2, 0}) + script({lineEvent(plain(shot("B0"))), keysEvent(kEnter),
                                             quietEvent(1), lineEvent(cell(CELL_MISS))}));
     std::string peekRequests;
-    for (char column = 'A'; column <= 'J'; ++column)
-        peekRequests += acknowledged(std::string("PEEK") + column);
+    for (int x = 0; x < kBoardSize; ++x) {
+        peekRequests += acknowledged(peekRequest(static_cast<char>(kFirstColumnLetter + x)));
+    }
     out.write("receiving", "peeked-at", bytes({3, 0}) + script({lineEvent(peekRequests)}));
     out.write("receiving", "other-won",
-              bytes({3, 0}) + script({lineEvent(acknowledged("END")), keysEvent("a" + kEnter)}));
+              bytes({3, 0}) + script({lineEvent(acknowledged(kEndText)), keysEvent("a" + kEnter)}));
     out.write("receiving", "chat-and-reports",
-              bytes({3, 0}) +
-                  script({lineEvent(plain("MENSAGE ola")), keysEvent("d"), keysEvent("oi" + kEnter),
-                          lineEvent(plain("COMP Acertou num barco de 2 canos."))}));
+              bytes({3, 0}) + script({lineEvent(plain(chat("ola"))), keysEvent("d"),
+                                      keysEvent("oi" + kEnter), lineEvent(plain(hitReport('2')))}));
     out.write(
         "receiving", "ready-repeated",
-        bytes({0, 0}) + script({lineEvent(plain("READY 1 5 1")), lineEvent(plain("TIROE5"))}));
+        bytes({0, 0}) + script({lineEvent(plain(ready(1, 5u, 1))), lineEvent(plain(shot("E5")))}));
     out.write("receiving", "window-closed",
               bytes({0, 0}) + script({Event{Event::Kind::Close, "", 0}}));
     out.write("receiving", "cable-cut",
@@ -352,10 +406,11 @@ void chatSeeds(CorpusWriter& out) {
     out.write("chat_line", "backspace",
               bytes({0}) + script({keysEvent("abc\b\b\b\bd" + bytes({127, 31, 200}) + kEnter)}));
     out.write("chat_line", "messages-while-typing",
-              bytes({1}) + script({keysEvent("ab"), lineEvent(plain("TIROA0")), keysEvent("c"),
-                                   lineEvent(plain("MENSAGE oi")), keysEvent(kEnter)}));
-    out.write("chat_line", "other-gives-up",
-              bytes({0}) + script({keysEvent("ab"), lineEvent(plain("ESC")), keysEvent(kEnter)}));
+              bytes({1}) + script({keysEvent("ab"), lineEvent(plain(shot("A0"))), keysEvent("c"),
+                                   lineEvent(plain(chat("oi"))), keysEvent(kEnter)}));
+    out.write(
+        "chat_line", "other-gives-up",
+        bytes({0}) + script({keysEvent("ab"), lineEvent(plain(kGiveUpText)), keysEvent(kEnter)}));
     out.write("chat_line", "empty-line", bytes({0}) + script({keysEvent(kEnter)}));
 }
 
@@ -364,31 +419,31 @@ void answersSeeds(CorpusWriter& out) {
     // bytes), fleet; then the column.
     out.write("answers", "shot-miss", bytes({0, 0}) + script({lineEvent(cell(CELL_MISS))}));
     out.write("answers", "shot-after-messages",
-              bytes({0, 0}) + script({lineEvent("&" + bytes({0x1F}) + plain("MENSAGE ola") +
-                                                plain("TIROA0") + cell(CELL_SHIP))}));
-    out.write("answers", "shot-answer-after-cut-frame",
-              bytes({0, 0}) +
-                  script({lineEvent("MENSAGE ol"), quietEvent(2), lineEvent(cell(CELL_HIT))}));
+              bytes({0, 0}) + script({lineEvent(kAck + bytes({0x1F}) + plain(chat("ola")) +
+                                                plain(shot("A0")) + cell(CELL_SHIP))}));
+    out.write(
+        "answers", "shot-answer-after-cut-frame",
+        bytes({0, 0}) + script({lineEvent(chat("ol")), quietEvent(2), lineEvent(cell(CELL_HIT))}));
     out.write("answers", "shot-give-up",
               bytes({0, 0}) + script({keysEvent(kEscape), keysEvent(kEnter)}));
     out.write(
         "answers", "column-acknowledged",
-        bytes({1, 2}) + script({lineEvent("&" + std::string(10, static_cast<char>(CELL_WATER)))}));
+        bytes({1, 2}) + script({lineEvent(kAck + std::string(10, static_cast<char>(CELL_WATER)))}));
     out.write("answers", "column-acknowledgement-lost",
               bytes({1, 2}) + script({lineEvent(std::string(10, static_cast<char>(CELL_SHIP)))}));
     out.write("answers", "column-repeated",
               bytes({1, 9}) + script({quietEvent(64), quietEvent(64), quietEvent(64),
-                                      quietEvent(64), quietEvent(1), lineEvent("&")}));
+                                      quietEvent(64), quietEvent(1), lineEvent(kAck)}));
     std::vector<Event> whole;
     for (int column = 0; column < kBoardSize; ++column) {
         whole.push_back(lineEvent(
-            "&" + std::string(10, static_cast<char>(column % 2 ? CELL_SHIP : CELL_WATER))));
+            kAck + std::string(10, static_cast<char>(column % 2 ? CELL_SHIP : CELL_WATER))));
     }
     out.write("answers", "whole-peek", bytes({2, 0}) + script(whole));
     whole[3] = lineEvent(std::string(10, static_cast<char>(CELL_HIT)));
     out.write("answers", "whole-peek-one-lost", bytes({2, 0}) + script(whole));
     out.write("answers", "stale-bytes",
-              bytes({3, 0}) + script({lineEvent(bytes({9, 9, '&', 0x1F}) + plain("MENSAGE ola"))}));
+              bytes({3, 0}) + script({lineEvent(bytes({9, 9, '&', 0x1F}) + plain(chat("ola")))}));
 }
 
 // A board as the walk and the fleet check target read it: 100 selectors,

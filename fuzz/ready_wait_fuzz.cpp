@@ -8,6 +8,7 @@
 #include "game/game_state.h"
 #include "game/phases.h"
 #include "game/turn_order.h"
+#include "link/catalogue.h"
 
 namespace {
 
@@ -35,7 +36,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const FuzzStation::Ending ending = station.run(readScript(input), [] { exchangeReady(); });
     const std::vector<std::string> texts = sentTexts(station.takeSent());
     bool sentReady = false;
-    for (const std::string& text : texts) sentReady = sentReady || text.rfind("READY", 0) == 0;
+    for (const std::string& text : texts)
+        sentReady = sentReady || text.rfind(kReadyKeyword, 0) == 0;
     if (ending == FuzzStation::Ending::Returned) {
         fuzzCheck(sentReady || station.cableCut(), "the exchange ended without sending our READY");
         const Order order = decideOrder();

@@ -4,6 +4,7 @@
 #include "game/game_state.h"
 #include "game/phases.h"
 #include "game/turn_order.h"
+#include "link/catalogue.h"
 
 namespace {
 
@@ -12,11 +13,12 @@ namespace {
 void checkPeekRequests(const std::vector<std::string>& texts, bool peekAlreadyUsed) {
     char last = 0;
     for (const std::string& text : texts) {
-        if (text.rfind("PEEK", 0) != 0) continue;
+        if (text.rfind(kPeekKeyword, 0) != 0) continue;
         fuzzCheck(!peekAlreadyUsed, "the board was peeked at twice in one run", text);
-        const char column = text[4];
-        fuzzCheck(column == last || column == last + 1 || (last == 0 && column == 'A'),
-                  "the peek requests skipped or went back a column", text);
+        const char column = text[lengthOf(kPeekKeyword)];
+        fuzzCheck(
+            column == last || column == last + 1 || (last == 0 && column == kFirstColumnLetter),
+            "the peek requests skipped or went back a column", text);
         last = column;
     }
 }
@@ -51,7 +53,7 @@ void fuzzTurns(const std::uint8_t* data, std::size_t size, FirstHalfTurn first) 
     checkPeekRequests(texts, peekAlreadyUsed);
     if (ending == FuzzStation::Ending::Returned) {
         fuzzCheck(countCells(ownBoard, CELL_SHIP) == 0, "the turns ended with a segment afloat");
-        fuzzCheck(station.cableCut() || (!texts.empty() && texts.back() == "END"),
+        fuzzCheck(station.cableCut() || (!texts.empty() && texts.back() == kEndText),
                   "the lost game did not end with END");
     }
 }

@@ -1,6 +1,7 @@
 #include "game/answers.h"
 
 #include "game/dispatcher.h"
+#include "link/catalogue.h"
 #include "link/framing.h"
 #include "link/port.h"
 #include "screen/surfaces.h"

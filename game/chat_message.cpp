@@ -4,22 +4,17 @@
 
 #include "game/game_events.h"
 #include "game/line_extension.h"
+#include "link/catalogue.h"
 #include "link/framing.h"
 #include "screen/chat_entry.h"
 #include "screen/message_panel.h"
 
-namespace {
-
-constexpr char kChatKeyword[] = "MENSAGE ";
-
-}  // namespace
-
 void composeMessage() {
     char chatBuffer[100] = {};
-    std::memcpy(chatBuffer, kChatKeyword, sizeof kChatKeyword - 1);
-    char* text = chatBuffer + sizeof kChatKeyword - 1;
+    std::memcpy(chatBuffer, kChatPrefix, lengthOf(kChatPrefix));
+    char* text = chatBuffer + lengthOf(kChatPrefix);
     tellAsked(Prompt::ChatLine);
-    editLine(53, 470, text);
+    editLine(53, 470, text, kReservedInTexts);
     logMessage("<ME>", text, 14);
     if (LineExtension* extension = agreedExtension()) {
         extension->sendChat(text);

@@ -11,6 +11,7 @@
 #include "game/line_extension.h"
 #include "game/shots.h"
 #include "game/turn_order.h"
+#include "link/catalogue.h"
 #include "link/framing.h"
 #include "link/port.h"
 #include "screen/console.h"
@@ -20,7 +21,6 @@
 
 namespace {
 
-constexpr int kPeekPaceMs = 25;
 // The longest wait on an idle line before the loop looks again at what no
 // wait wakes for: a link that went while the wait was on.
 constexpr int kIdleLineWaitMs = 250;
@@ -47,7 +47,7 @@ void tone(int toneHz, int lengthMs) {
 // the board answers as open water, so the other station still gets the
 // ten bytes it waits for.
 void answerPeek(const char* keyword) {
-    const int x = keyword[4] - 'A';
+    const int x = keyword[lengthOf(kPeekKeyword)] - kFirstColumnLetter;
     for (int y = 0; y < kBoardSize; ++y) {
         const std::uint8_t cell = ownBoard.get(x, y);
         delay(kPeekPaceMs);
@@ -58,10 +58,11 @@ void answerPeek(const char* keyword) {
 // One shot at our board: the cell changes, the shooter gets its value and,
 // after a hit, the fanfare and the report.
 PollResult answerShot(const char* keyword) {
-    const int x = keyword[4] - 'A';
+    const char* cell = keyword + lengthOf(kShotKeyword);
+    const int x = cell[0] - kFirstColumnLetter;
     // The digit is read only where the text has one: a keyword at the very
     // end of the text must not read past it.
-    const int y = keyword[4] != '\0' ? keyword[5] - '0' : -1;
+    const int y = cell[0] != '\0' ? cell[1] - kFirstRowDigit : -1;
     const std::optional<LandedShot> landed = landShot(x, y);
     if (!landed) return PollResult::NothingToDo;
     sendRaw(landed->answer);
@@ -71,9 +72,9 @@ PollResult answerShot(const char* keyword) {
     const char size = static_cast<char>('0' + landed->shipSize);
     char report[48];
     if (landed->report == ShotReport::Hit) {
-        std::snprintf(report, sizeof report, "COMP Acertou num barco de %c canos.", size);
+        std::snprintf(report, sizeof report, kHitReportFormat, size);
     } else {
-        std::snprintf(report, sizeof report, "AFUN Afundou um barco de %c canos.", size);
+        std::snprintf(report, sizeof report, kSunkReportFormat, size);
     }
     sendMessage(report);
     return PollResult::GotShot;
@@ -125,10 +126,9 @@ void showSunkReport(int x, int y, int shipSize, char* shown) {
 }
 
 int reportedShipSize(const char* shown) {
-    constexpr char kBefore[] = "barco de ";
-    const char* at = std::strstr(shown, kBefore);
+    const char* at = std::strstr(shown, kReportSizeWords);
     if (at == nullptr) return 0;
-    const char digit = at[sizeof kBefore - 1];
+    const char digit = at[sizeof kReportSizeWords - 1];
     return digit >= '1' && digit <= '9' ? digit - '0' : 0;
 }
 
@@ -136,11 +136,11 @@ PollResult actOnMessage() {
     if (LineExtension* extension = listeningExtension()) {
         if (const std::optional<PollResult> result = extension->actOn(rxBuffer)) return *result;
     }
-    if (char* keyword = std::strstr(rxBuffer, "MENSAGE")) {
-        showChat(shownText(keyword, 8));
+    if (char* keyword = std::strstr(rxBuffer, kChatKeyword)) {
+        showChat(shownText(keyword, lengthOf(kChatPrefix)));
         return PollResult::GotChat;
     }
-    if (std::strstr(rxBuffer, "READY")) {
+    if (std::strstr(rxBuffer, kReadyKeyword)) {
         bool wantsReply = false;
         const ReadyNews news = takeReady(rxBuffer, wantsReply);
         if (news == ReadyNews::Damaged) {
@@ -159,15 +159,16 @@ PollResult actOnMessage() {
         if (wantsReply && turnOrder.sent) sendReady();
         return PollResult::GotReady;
     }
-    if (std::strstr(rxBuffer, "ESC"))
+    if (std::strstr(rxBuffer, kGiveUpText)) {
         endWithText("O outro jogador desistiu...prima ENTER", Ending::PeerGaveUp);
-    if (std::strstr(rxBuffer, "END")) {
+    }
+    if (std::strstr(rxBuffer, kEndText)) {
         endWithText("O outro jogador j\xA0 era...voc\x88 ganhou...Prima ENTER", Ending::Won);
     }
-    if (char* keyword = std::strstr(rxBuffer, "COMP")) {
-        char* shown = shownText(keyword, 5);
+    if (char* keyword = std::strstr(rxBuffer, kHitReportKeyword)) {
+        char* shown = shownText(keyword, kReportTextOffset);
         // The stack error comes as a hit report too, but tells of no ship.
-        if (std::strstr(shown, "barco de") == nullptr) {
+        if (std::strstr(shown, kReportSizeWords) == nullptr) {
             logMessage("<CPU>", shown, 4);
             drawMessagePanel();
             return PollResult::GotHitReport;
@@ -175,14 +176,14 @@ PollResult actOnMessage() {
         showHitReport(targetBoard.cursorX(), targetBoard.cursorY(), reportedShipSize(shown), shown);
         return PollResult::GotHitReport;
     }
-    if (char* keyword = std::strstr(rxBuffer, "AFUN")) {
-        char* shown = shownText(keyword, 5);
+    if (char* keyword = std::strstr(rxBuffer, kSunkReportKeyword)) {
+        char* shown = shownText(keyword, kReportTextOffset);
         showSunkReport(targetBoard.cursorX(), targetBoard.cursorY(), reportedShipSize(shown),
                        shown);
         return PollResult::GotSunkReport;
     }
-    if (char* keyword = std::strstr(rxBuffer, "PEEK")) answerPeek(keyword);
-    if (char* keyword = std::strstr(rxBuffer, "TIRO")) return answerShot(keyword);
+    if (char* keyword = std::strstr(rxBuffer, kPeekKeyword)) answerPeek(keyword);
+    if (char* keyword = std::strstr(rxBuffer, kShotKeyword)) return answerShot(keyword);
     return PollResult::NothingToDo;
 }
 

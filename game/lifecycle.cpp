@@ -6,6 +6,7 @@
 #include "game/game_state.h"
 #include "game/line_extension.h"
 #include "game/phases.h"
+#include "link/catalogue.h"
 #include "link/framing.h"
 #include "screen/console.h"
 #include "screen/graphics.h"
@@ -64,13 +65,13 @@ void waitForEnter() {
 void giveUp() {
     showStatusText("Desistiu de jogar...Prima tecla ENTER.", 10, 300);
     tellEnding(Ending::GaveUp);
-    sendMessage("ESC");
+    sendMessage(kGiveUpText);
     waitForEnter();
     quitGame(0);
 }
 
 void leaveAtOnce() {
-    sendMessage("ESC");
+    sendMessage(kGiveUpText);
     quitGame(0);
 }
 

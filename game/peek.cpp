@@ -4,6 +4,7 @@
 #include "game/game_state.h"
 #include "game/line_extension.h"
 #include "game/phases.h"
+#include "link/catalogue.h"
 #include "screen/status_box.h"
 
 namespace {
@@ -19,7 +20,7 @@ void downloadBoard() {
     peekUsed = 1;
     for (int x = 0; x < kBoardSize; ++x) {
         char request[8];
-        std::snprintf(request, sizeof request, "PEEK%c", 'A' + x);
+        std::snprintf(request, sizeof request, kPeekFormat, kFirstColumnLetter + x);
         showStatus(request, 10, 300);
         if (LineExtension* extension = agreedExtension()) {
             std::uint8_t cells[kBoardSize] = {};

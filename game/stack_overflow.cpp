@@ -3,6 +3,7 @@
 #include "game/dispatcher.h"
 #include "game/game_events.h"
 #include "game/lifecycle.h"
+#include "link/catalogue.h"
 #include "link/framing.h"
 #include "screen/status_box.h"
 
@@ -26,6 +27,6 @@ void reportStackOverflow(int x, int y) {
     showStatus(rxBuffer, 10, 10);
     tellAsked(Prompt::Overflow);
     if (outermost) pollRemote();
-    sendMessage("COMP  Erro de Stack no outro computador. finalize.");
+    sendMessage(kStackErrorText);
     quitGame(0);
 }

@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "game/lifecycle.h"
+#include "link/catalogue.h"
 #include "link/framing.h"
 #include "link/line.h"
 #include "link/port.h"
@@ -11,23 +12,16 @@
 #include "screen/starfield.h"
 #include "screen/surfaces.h"
 
-namespace {
-
-constexpr char kSyncFrame[] = "########";
-constexpr char kClosingFrame[] = "###########";
-
-}  // namespace
-
 void synchroniseStations() {
     Starfield upper(0, 190);
     Starfield lower(220, 240);
     for (;;) {
         upper.step();
         lower.step();
-        sendMessage(kSyncFrame);
+        sendMessage(kSyncText);
         receiveMessage(kReceiveCapacity);
-        if (std::strstr(rxBuffer, "###")) {
-            sendMessage(kClosingFrame);
+        if (std::strstr(rxBuffer, kSyncHeard)) {
+            sendMessage(kSyncCloseText);
             // From here on the other station is part of the game: losing it
             // ends the game instead of waiting for it to come back.
             surfaces().line->holdConnection();

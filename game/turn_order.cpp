@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "game/line_extension.h"
+#include "link/catalogue.h"
 
 TurnOrder turnOrder;
 
@@ -13,7 +14,7 @@ void resetTurnOrder() {
 
 void formatReady(char* text, std::size_t size) {
     const LineExtension* extension = offeredExtension();
-    std::snprintf(text, size, "READY %d %u %d%s%s", static_cast<int>(turnOrder.ourClaim),
+    std::snprintf(text, size, kReadyFormat, static_cast<int>(turnOrder.ourClaim),
                   static_cast<unsigned>(turnOrder.ourToken), turnOrder.heardPeer ? 1 : 0,
                   extension ? " " : "", extension ? extension->readyWord() : "");
 }
@@ -70,7 +71,7 @@ bool parseFields(const char* after, ReadyFields& fields) {
     if (p[0] != ' ' || (p[1] != '0' && p[1] != '1')) return false;
     fields.heardUs = p[1] == '1';
     const char* end = readWords(p + 2, fields.offersExtension);
-    if (end == nullptr || (*end != '#' && *end != '\0')) return false;
+    if (end == nullptr || (*end != kSeparator && *end != '\0')) return false;
     fields.claim = after[1] == '1' ? Claim::FinishedFirst : Claim::FinishedSecond;
     fields.token = static_cast<std::uint32_t>(token);
     return true;
@@ -78,11 +79,11 @@ bool parseFields(const char* after, ReadyFields& fields) {
 
 // "T#T#" exactly: nothing of the frame was lost, damaged or added.
 bool bothCopiesAlike(const char* received) {
-    const char* separator = std::strchr(received, '#');
+    const char* separator = std::strchr(received, kSeparator);
     if (separator == nullptr) return false;
     const std::size_t length = static_cast<std::size_t>(separator - received);
     const char* second = separator + 1;
-    return std::strncmp(received, second, length) == 0 && second[length] == '#' &&
+    return std::strncmp(received, second, length) == 0 && second[length] == kSeparator &&
            second[length + 1] == '\0';
 }
 
@@ -91,15 +92,15 @@ bool bothCopiesAlike(const char* received) {
 // second, so that every field was read twice.
 bool fieldsReadTwice(const char* received) {
     if (bothCopiesAlike(received)) return true;
-    const char* separator = std::strchr(received, '#');
+    const char* separator = std::strchr(received, kSeparator);
     if (separator == nullptr) return false;
     const std::size_t firstLength = static_cast<std::size_t>(separator - received);
     const char* second = separator + 1;
     const std::size_t secondLength = std::strlen(second);
-    if (secondLength < 2 || second[secondLength - 1] != '#') return false;
+    if (secondLength < 2 || second[secondLength - 1] != kSeparator) return false;
     const std::size_t copyLength = secondLength - 1;
-    constexpr std::size_t kKeywordAndBlank = 6;  // "READY "
-    if (std::strncmp(second, "READY ", kKeywordAndBlank) != 0) return false;
+    constexpr std::size_t kKeywordAndBlank = lengthOf(kReadyKeywordAndBlank);
+    if (std::strncmp(second, kReadyKeywordAndBlank, kKeywordAndBlank) != 0) return false;
     if (firstLength > copyLength || firstLength + kKeywordAndBlank < copyLength) return false;
     return std::strncmp(received, second + (copyLength - firstLength), firstLength) == 0;
 }
@@ -113,9 +114,9 @@ ReadyNews takeReady(const char* received, bool& wantsReply) {
     bool anyNotHeard = false;
     bool anyOffer = false;
     ReadyFields fields{};
-    for (const char* keyword = std::strstr(received, "READY"); keyword;
-         keyword = std::strstr(keyword + 1, "READY")) {
-        const char* after = keyword + 5;
+    for (const char* keyword = std::strstr(received, kReadyKeyword); keyword;
+         keyword = std::strstr(keyword + 1, kReadyKeyword)) {
+        const char* after = keyword + lengthOf(kReadyKeyword);
         ReadyFields copy{};
         if (parseFields(after, copy)) {
             // Both stations must decide from the same claim and token: when
@@ -131,7 +132,7 @@ ReadyNews takeReady(const char* received, bool& wantsReply) {
             readable = true;
             continue;
         }
-        if (*after == '#' || *after == '\0') bare = true;
+        if (*after == kSeparator || *after == '\0') bare = true;
     }
     if (!readable && !bare) return ReadyNews::Damaged;
     // A digit lost, doubled or changed in one copy can leave a token that
@@ -170,9 +171,10 @@ Order decideOrder() {
 }
 
 bool carriesClaims(const char* received) {
-    for (const char* keyword = std::strstr(received, "READY "); keyword;
-         keyword = std::strstr(keyword + 1, "READY ")) {
-        if ((keyword[6] == '1' || keyword[6] == '2') && keyword[7] == ' ') return true;
+    for (const char* keyword = std::strstr(received, kReadyKeywordAndBlank); keyword;
+         keyword = std::strstr(keyword + 1, kReadyKeywordAndBlank)) {
+        const char* claim = keyword + lengthOf(kReadyKeywordAndBlank);
+        if ((claim[0] == '1' || claim[0] == '2') && claim[1] == ' ') return true;
     }
     return false;
 }

@@ -10,6 +10,7 @@
 #include "game/phases.h"
 #include "game/shots.h"
 #include "game/steer_cursor.h"
+#include "link/catalogue.h"
 #include "link/framing.h"
 #include "screen/console.h"
 #include "screen/keys.h"
@@ -31,7 +32,7 @@ void shoot() {
         return;
     }
     char shot[8];
-    std::snprintf(shot, sizeof shot, "TIRO%c%c", 'A' + x, '0' + y);
+    std::snprintf(shot, sizeof shot, kShotFormat, kFirstColumnLetter + x, kFirstRowDigit + y);
     // Raw bytes left over on the line (a repeated peek answer) must not be
     // taken for this shot's answer.
     catchUpWithLine(0);
@@ -85,7 +86,7 @@ void playTurns() {
             // The defeat is known here whatever the line does: the winner,
             // already waiting for Enter, no longer reads it, so an END whose
             // '&' was lost would otherwise go again for ever.
-            sendAcknowledgedWithin("END", kEndRounds);
+            sendAcknowledgedWithin(kEndText, kEndRounds);
             return;
         }
         if (myTurn != 0) shootingHalfTurn();

@@ -1,17 +1,14 @@
 #pragma once
 // Messages on the cable: every text goes twice, each copy followed by '#',
 // then an end mark: '*' for a plain frame, '$' for one that the receiver
-// answers with a single '&' after 500 ms.
+// answers with a single '&' after 500 ms. The marks, and the texts that
+// travel, are in the catalogue.
 
 #include <cstdint>
 
+#include "link/catalogue.h"
 #include "link/port.h"
 
-inline constexpr char kSeparator = '#';
-inline constexpr char kPlainEnd = '*';
-inline constexpr char kAcknowledgedEnd = '$';
-inline constexpr char kAcknowledgement = '&';
-inline constexpr int kAcknowledgementDelayMs = 500;
 inline constexpr std::uint16_t kReceiveCapacity = 255;
 
 // The last received message: both copies and separators, zero-terminated.

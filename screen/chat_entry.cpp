@@ -11,11 +11,6 @@ namespace {
 
 constexpr char kBlock[] = "\xDB";
 
-// The framing's reserved bytes would end or confuse the frame.
-bool reserved(int key) {
-    return key == '*' || key == '$' || key == '&';
-}
-
 void drawLine(int x, int y, const char* text, int textColour, int blockColour) {
     setcolor(textColour);
     moveto(x, y);
@@ -26,11 +21,11 @@ void drawLine(int x, int y, const char* text, int textColour, int blockColour) {
 
 }  // namespace
 
-void editLine(int x, int y, char* buffer) {
+void editLine(int x, int y, char* buffer, const char* refused) {
     std::size_t end = std::strlen(buffer);
     int key = 1;
     for (;;) {
-        if (key >= 32 && key <= 127 && !reserved(key)) {
+        if (key >= 32 && key <= 127 && std::strchr(refused, key) == nullptr) {
             if (end < static_cast<std::size_t>(kChatMaxChars)) {
                 buffer[end++] = static_cast<char>(key);
                 buffer[end] = '\0';

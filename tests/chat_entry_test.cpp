@@ -13,6 +13,7 @@
 #include "game/chat_message.h"
 #include "game/game_state.h"
 #include "game/turn_order.h"
+#include "link/catalogue.h"
 #include "screen/framebuffer.h"
 #include "screen/graphics.h"
 #include "screen/message_panel.h"
@@ -112,7 +113,7 @@ TEST_F(ChatEntryTest, EditLineWritesNothingPastTheLongestLine) {
     std::memset(buffer, '!', sizeof buffer);
     buffer[0] = '\0';
     machine.keyboard.type(std::string(80, 'q') + "\r");
-    editLine(100, 200, buffer);
+    editLine(100, 200, buffer, kReservedInTexts);
     EXPECT_EQ(std::string(buffer), std::string(kChatMaxChars, 'q'));
     for (std::size_t i = kChatMaxChars + 1; i < sizeof buffer; ++i) {
         EXPECT_EQ(buffer[i], '!') << "byte " << i;

@@ -1,0 +1,249 @@
+#pragma once
+// Every text, byte and mark that goes between two stations, defined here
+// and nowhere else. The senders build their texts from these constants, the
+// dispatcher and asking again look for these keywords, and so does the fuzz
+// targets' check of what a station sends. kFrames lists every frame once
+// more as a table, for what looks at the line from outside:
+// tests/catalogue_test.cpp holds the fuzz dictionary, docs/protocol.md and
+// the readers of the line to it, and finds any text of the line that a
+// source of the game writes itself instead of taking it from here.
+//
+// Framing (link/framing.cpp): a plain frame is TEXT#TEXT#*, sent once; an
+// acknowledged frame is TEXT#TEXT#$, sent again until the receiver's '&'
+// comes back. Raw bytes go one at a time, without framing, and are all
+// below 16, so they are never taken for a mark or a text byte.
+//
+// Texts are formats for snprintf where they have fields; the format of a
+// text begins with the keyword its receiver looks for (checked below).
+
+#include <cstddef>
+#include <cstdint>
+#include <string_view>
+
+#include "screen/text_cut.h"
+
+// --- Marks -------------------------------------------------------------------
+
+// '#', after each of the two copies of a text: the byte at which the screen
+// ends a text it shows, so that a received frame shows as its first copy.
+inline constexpr char kSeparator = kShownTextEnd;
+inline constexpr char kPlainEnd = '*';               // ends a plain frame
+inline constexpr char kAcknowledgedEnd = '$';        // ends a frame that asks for an '&'
+inline constexpr char kAcknowledgement = '&';        // raw: the receiver's answer to a '$'
+inline constexpr int kAcknowledgementDelayMs = 500;  // from the '$' read to the '&' sent
+// The framing escapes nothing, so no text may hold these. A '#' in a text
+// only ends it early for the receiver, which shows a text up to its first '#'.
+inline constexpr char kReservedInTexts[] = "*$&";
+
+// Fields: a cell travels as its column letter ('A' + x) and row digit ('0' + y).
+inline constexpr char kFirstColumnLetter = 'A';
+inline constexpr char kFirstRowDigit = '0';
+
+// --- The game's own frames ----------------------------------------------------
+// Every station speaks these. The dispatcher (game/dispatcher.cpp) finds a
+// keyword anywhere in a received frame, in this order: MENSAGE, READY, ESC,
+// END, COMP, AFUN, PEEK, TIRO; so a chat line is only ever a chat line.
+
+// READY or READY <claim 1|2> <token> <heard 0|1>[ <word>]...: plain; each station once its
+// fleet is placed, again after 1, 2, 4, 8, 8... s until the other's READY came (a bare READY
+// comes only from a station that knows no claims); answered by our READY while <heard> is 0.
+inline constexpr char kReadyKeyword[] = "READY";
+inline constexpr char kReadyKeywordAndBlank[] = "READY ";
+inline constexpr char kReadyFormat[] = "READY %d %u %d%s%s";  // claim, token, heard, " ", word
+// ESC: plain; a station whose player gives up (Escape, or the window closed); no answer, the
+// receiver shows that the other player gave up and ends after Enter.
+inline constexpr char kGiveUpText[] = "ESC";
+// END: acknowledged (at most 3 rounds); the station whose fleet is sunk; the receiver has won.
+inline constexpr char kEndText[] = "END";
+// TIRO<column letter><row digit>: plain; the shooter, three times a half-turn; answered at
+// once by the shot result, a raw byte: 9 (water), 12 (a ship) or the cell as it stands.
+inline constexpr char kShotKeyword[] = "TIRO";
+inline constexpr char kShotFormat[] = "TIRO%c%c";
+// COMP Acertou num barco de <size> canos.: plain; the station shot at, after the result of a
+// shot that hit a ship still afloat, past the 150 ms of its fanfare; no answer.
+inline constexpr char kHitReportKeyword[] = "COMP";
+inline constexpr char kHitReportFormat[] = "COMP Acertou num barco de %c canos.";  // '0' + size
+// AFUN Afundou um barco de <size> canos.: plain; as COMP, for a shot that sank the ship.
+inline constexpr char kSunkReportKeyword[] = "AFUN";
+inline constexpr char kSunkReportFormat[] = "AFUN Afundou um barco de %c canos.";  // '0' + size
+// What a report shows starts this far into its keyword: past it and the character after it.
+inline constexpr std::size_t kReportTextOffset = 5;
+// Both reports name the ship's size right after these words.
+inline constexpr char kReportSizeWords[] = "barco de ";
+// COMP  Erro de Stack no outro computador. finalize.: plain; a station whose ship walk ran
+// out of stack, as it ends; read as a hit report (its shown text keeps one blank).
+inline constexpr char kStackErrorText[] = "COMP  Erro de Stack no outro computador. finalize.";
+// MENSAGE <line>: plain; a station whose player typed a chat line (at most 55 characters, no
+// '*', '$', '&', cut at a '#'); no answer.
+inline constexpr char kChatKeyword[] = "MENSAGE";
+inline constexpr char kChatPrefix[] = "MENSAGE ";
+inline constexpr char kChatFormat[] = "MENSAGE %s";
+// PEEK<column letter>: acknowledged; the shooter, once a game after its second shot, for
+// columns A to J in turn; answered by ten raw bytes, the column's cells from row 0, each
+// after a pause of kPeekPaceMs (the first after the '&').
+inline constexpr char kPeekKeyword[] = "PEEK";
+inline constexpr char kPeekFormat[] = "PEEK%c";
+inline constexpr int kPeekPaceMs = 25;
+// ########: plain; each station, over and over, until it hears the other at start-up.
+inline constexpr char kSyncText[] = "########";
+// ###########: plain; each station once, as it leaves the synchronisation.
+inline constexpr char kSyncCloseText[] = "###########";
+// What a station must hear to know that the other is there: both frames hold it.
+inline constexpr char kSyncHeard[] = "###";
+
+// --- Asking again -------------------------------------------------------------
+// Only between two stations whose READY words agree (asking_again/): each
+// text is a plain frame, taken only when both its copies came alike, and a
+// request is sent again after a silence.
+
+// The READY word by which a station offers asking again.
+inline constexpr char kAskAgainWord[] = "AGAIN1";
+// TIRO<column letter><row digit> <number>: the shooter, numbered from 1 in the game; answered
+// by ALVO, the same answer again for a repeat; asked again after 500 ms, 20 times.
+inline constexpr char kNumberedShotFormat[] = "TIRO%c%c %u";
+// ALVO <number> <cell> -|C<size>|A<size>: the station shot at; the cell and the report
+// (C: hit, afloat; A: sunk) travel together; no answer.
+inline constexpr char kShotAnswerKeyword[] = "ALVO";
+inline constexpr char kShotAnswerFormat[] = "ALVO %u %u -";
+inline constexpr char kShotAnswerReportFormat[] = "ALVO %u %u %c%d";
+// VISTO <number>: the shooter, after the third answer of its half-turn; no answer (a defeated
+// station waits up to 3 s for it before END).
+inline constexpr char kSeenKeyword[] = "VISTO";
+inline constexpr char kSeenFormat[] = "VISTO %u";
+// <number> MENSAGE <line>: a chat line, numbered from 1; answered by LIDO; sent again after
+// 500 ms, 6 times in all. A station that knows only the game's frames reads it as chat.
+inline constexpr char kNumberedChatFormat[] = "%u MENSAGE %s";
+// LIDO <number>: the chat line has been shown (or was shown before); no answer.
+inline constexpr char kChatReadKeyword[] = "LIDO";
+inline constexpr char kChatReadFormat[] = "LIDO %u";
+// PEEK<column letter> 1: a peek column asked for as a frame; answered by COLUNA after 750 ms;
+// asked again after 1.5 s, 10 times.
+inline constexpr char kColumnRequestFormat[] = "PEEK%c 1";
+// COLUNA <column letter> <ten hex digits>: the column's cells from row 0; no answer.
+inline constexpr char kColumnKeyword[] = "COLUNA";
+inline constexpr char kColumnFormat[] = "COLUNA %c %s";
+
+// --- The table -------------------------------------------------------------------
+
+enum class Framing : std::uint8_t { Plain, Acknowledged, Raw };
+// What takes it on the receiving side.
+enum class ReadBy : std::uint8_t {
+    Dispatcher,       // the keyword search of every wait for a key
+    Synchronisation,  // the start-up loop; the dispatcher passes over it
+    Waiter,           // the sender itself, in its wait for an answer
+    AskingAgain,      // the extension, before the dispatcher
+};
+// Who may send it: every station, or one that has agreed to ask again.
+enum class Dialect : std::uint8_t { Game, AskingAgain };
+
+struct FrameKind {
+    std::string_view name;     // what the documentation and the fuzz dictionary call it
+    std::string_view keyword;  // what the receiver looks for; empty for raw bytes
+    std::string_view text;     // the text, or its format; empty for raw bytes
+    std::string_view example;  // as a station sends it: the text, or the raw bytes
+    Framing framing;
+    ReadBy readBy;
+    Dialect dialect;
+};
+
+inline constexpr FrameKind kFrames[] = {
+    {"ready", kReadyKeyword, kReadyKeyword, "READY", Framing::Plain, ReadBy::Dispatcher,
+     Dialect::Game},
+    {"ready-with-claims", kReadyKeyword, kReadyFormat, "READY 1 5 0", Framing::Plain,
+     ReadBy::Dispatcher, Dialect::Game},
+    {"give-up", kGiveUpText, kGiveUpText, "ESC", Framing::Plain, ReadBy::Dispatcher, Dialect::Game},
+    {"end", kEndText, kEndText, "END", Framing::Acknowledged, ReadBy::Dispatcher, Dialect::Game},
+    {"shot", kShotKeyword, kShotFormat, "TIROA0", Framing::Plain, ReadBy::Dispatcher,
+     Dialect::Game},
+    // The shot result: one cell value, at once from the TIRO branch: 9 for water (the cell
+    // becomes 14), 12 for a ship (it becomes 8), or the cell as it stands; 1 for a cell off
+    // the board. Taken by the shooter as the next byte below 16 on the line.
+    {"shot-result", "", "", "\x09", Framing::Raw, ReadBy::Waiter, Dialect::Game},
+    {"hit-report", kHitReportKeyword, kHitReportFormat, "COMP Acertou num barco de 3 canos.",
+     Framing::Plain, ReadBy::Dispatcher, Dialect::Game},
+    {"sunk-report", kSunkReportKeyword, kSunkReportFormat, "AFUN Afundou um barco de 1 canos.",
+     Framing::Plain, ReadBy::Dispatcher, Dialect::Game},
+    {"stack-error", kHitReportKeyword, kStackErrorText, kStackErrorText, Framing::Plain,
+     ReadBy::Dispatcher, Dialect::Game},
+    {"chat", kChatKeyword, kChatFormat, "MENSAGE ola", Framing::Plain, ReadBy::Dispatcher,
+     Dialect::Game},
+    {"peek-request", kPeekKeyword, kPeekFormat, "PEEKA", Framing::Acknowledged, ReadBy::Dispatcher,
+     Dialect::Game},
+    // The peek answer: ten cell values of the column asked for, row 0 first, each after
+    // kPeekPaceMs; a column off the board answers as water. Taken by the peeking station.
+    {"peek-answer", "", "", "\x01\x01\x01\x01\x01\x01\x01\x01\x01\x01", Framing::Raw,
+     ReadBy::Waiter, Dialect::Game},
+    {"sync", kSyncHeard, kSyncText, kSyncText, Framing::Plain, ReadBy::Synchronisation,
+     Dialect::Game},
+    {"sync-close", kSyncHeard, kSyncCloseText, kSyncCloseText, Framing::Plain,
+     ReadBy::Synchronisation, Dialect::Game},
+    // The acknowledgement: '&', kAcknowledgementDelayMs after the '$' of a frame came, before
+    // the frame is acted on; taken by the sender's wait, which sends the frame again after
+    // 255 reads without it.
+    {"acknowledgement", "", "", "&", Framing::Raw, ReadBy::Waiter, Dialect::Game},
+
+    {"ready-asking-again", kReadyKeyword, kReadyFormat, "READY 1 5 1 AGAIN1", Framing::Plain,
+     ReadBy::Dispatcher, Dialect::AskingAgain},
+    {"numbered-shot", kShotKeyword, kNumberedShotFormat, "TIROA0 1", Framing::Plain,
+     ReadBy::AskingAgain, Dialect::AskingAgain},
+    {"shot-answer", kShotAnswerKeyword, kShotAnswerFormat, "ALVO 2 9 -", Framing::Plain,
+     ReadBy::AskingAgain, Dialect::AskingAgain},
+    {"shot-answer-with-report", kShotAnswerKeyword, kShotAnswerReportFormat, "ALVO 1 12 C5",
+     Framing::Plain, ReadBy::AskingAgain, Dialect::AskingAgain},
+    {"seen", kSeenKeyword, kSeenFormat, "VISTO 3", Framing::Plain, ReadBy::AskingAgain,
+     Dialect::AskingAgain},
+    {"numbered-chat", kChatKeyword, kNumberedChatFormat, "1 MENSAGE ola", Framing::Plain,
+     ReadBy::AskingAgain, Dialect::AskingAgain},
+    {"chat-read", kChatReadKeyword, kChatReadFormat, "LIDO 1", Framing::Plain, ReadBy::AskingAgain,
+     Dialect::AskingAgain},
+    {"column-request", kPeekKeyword, kColumnRequestFormat, "PEEKA 1", Framing::Plain,
+     ReadBy::AskingAgain, Dialect::AskingAgain},
+    {"column", kColumnKeyword, kColumnFormat, "COLUNA A 1c1c1e8e11", Framing::Plain,
+     ReadBy::AskingAgain, Dialect::AskingAgain},
+};
+
+// The words a READY may carry after its fields, each after a blank.
+inline constexpr std::string_view kReadyWords[] = {kAskAgainWord};
+
+// The length of a text constant, without its terminating zero.
+template <std::size_t N>
+constexpr std::size_t lengthOf(const char (&)[N]) {
+    return N - 1;
+}
+
+// --- Checks --------------------------------------------------------------------
+
+namespace catalogue_checks {
+
+// A text begins with its keyword; a numbered chat line holds it behind
+// its number, so that a station that knows only the game's frames reads
+// it as chat.
+constexpr bool keywordLeads(const FrameKind& kind) {
+    std::string_view text = kind.text;
+    if (text.substr(0, 3) == "%u ") text.remove_prefix(3);
+    return !kind.keyword.empty() && text.substr(0, kind.keyword.size()) == kind.keyword;
+}
+
+constexpr bool wellFormed(const FrameKind& kind) {
+    if (kind.framing == Framing::Raw) return kind.keyword.empty() && kind.text.empty();
+    return keywordLeads(kind) &&
+           kind.text.find_first_of(kReservedInTexts) == std::string_view::npos;
+}
+
+constexpr bool allWellFormed() {
+    for (const FrameKind& kind : kFrames) {
+        if (!wellFormed(kind)) return false;
+    }
+    return true;
+}
+
+}  // namespace catalogue_checks
+
+static_assert(catalogue_checks::allWellFormed(),
+              "every text begins with its keyword and holds no reserved mark");
+static_assert(std::string_view(kReadyKeywordAndBlank).substr(0, lengthOf(kReadyKeyword)) ==
+              kReadyKeyword);
+static_assert(std::string_view(kChatPrefix).substr(0, lengthOf(kChatKeyword)) == kChatKeyword);
+static_assert(std::string_view(kChatFormat).substr(0, lengthOf(kChatPrefix)) == kChatPrefix);
+static_assert(kReportTextOffset == lengthOf(kHitReportKeyword) + 1 &&
+              kReportTextOffset == lengthOf(kSunkReportKeyword) + 1);
