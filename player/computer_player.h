@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <memory>
 #include <optional>
+#include <stop_token>
 #include <string>
 #include <vector>
 
@@ -50,7 +51,9 @@ struct KeyAction {
 
 class ComputerPlayer {
   public:
-    ComputerPlayer(Level level, std::uint64_t seed, Pace pace);
+    // A stop requested through `stop` makes a shot being chosen come at
+    // once, for a player about to be dropped.
+    ComputerPlayer(Level level, std::uint64_t seed, Pace pace, std::stop_token stop = {});
 
     // One event the station showed, as its transcript line ("status X Y
     // TEXT", "log COLOUR TEXT"), with the target board as painted now.
