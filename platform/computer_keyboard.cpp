@@ -17,6 +17,7 @@
 #include "board/board.h"
 #include "platform/event_wait.h"
 #include "platform/line_common.h"
+#include "platform/report_deadline.h"
 #include "screen/framebuffer.h"
 #include "screen/graphics.h"
 
@@ -103,7 +104,7 @@ void runPlayer(std::shared_ptr<ComputerKeyboard::Shared> shared, player::Compute
     using Clock = std::chrono::steady_clock;
     const std::stop_token stop = shared->stop.get_token();
     std::optional<Due> due;
-    std::optional<Clock::time_point> reportDeadline;
+    ReportDeadline report{std::chrono::milliseconds(kReportPatienceMs)};
     std::unique_lock<std::mutex> lock(shared->mutex);
     for (;;) {
         if (stop.stop_requested()) return;
@@ -117,10 +118,7 @@ void runPlayer(std::shared_ptr<ComputerKeyboard::Shared> shared, player::Compute
                           Clock::now() + std::chrono::milliseconds(action->delayMs),
                           event.keyWaitsBefore};
             }
-            reportDeadline.reset();
-            if (player.awaitingReport()) {
-                reportDeadline = Clock::now() + std::chrono::milliseconds(kReportPatienceMs);
-            }
+            report.follow(player.awaitingReport(), Clock::now());
             lock.lock();
             continue;
         }
@@ -132,8 +130,8 @@ void runPlayer(std::shared_ptr<ComputerKeyboard::Shared> shared, player::Compute
             lock.lock();
             continue;
         }
-        if (reportDeadline && now >= *reportDeadline) {
-            reportDeadline.reset();
+        if (report.overdue(now)) {
+            report.clear();
             lock.unlock();
             player.reportOverdue();
             if (std::optional<player::KeyAction> action = player.takeAction()) {
@@ -144,13 +142,13 @@ void runPlayer(std::shared_ptr<ComputerKeyboard::Shared> shared, player::Compute
             lock.lock();
             continue;
         }
+        const std::optional<Clock::time_point> reportDue = report.due();
         if (due) {
             const Clock::time_point until =
                 std::max(due->at, now + std::chrono::milliseconds(kKeyWaitLookMs));
-            shared->wake.wait_until(lock,
-                                    reportDeadline ? std::min(until, *reportDeadline) : until);
-        } else if (reportDeadline) {
-            shared->wake.wait_until(lock, *reportDeadline);
+            shared->wake.wait_until(lock, reportDue ? std::min(until, *reportDue) : until);
+        } else if (reportDue) {
+            shared->wake.wait_until(lock, *reportDue);
         } else {
             shared->wake.wait(lock);
         }
