@@ -15,7 +15,7 @@ class ReportDeadline {
 
     explicit ReportDeadline(std::chrono::milliseconds patience) : patience_(patience) {}
     // After each event the player saw, at `now`: whether it waits for a
-    // report now.
+    // report now. The wait runs from the first event that found it waiting.
     void follow(bool awaitingReport, Clock::time_point now);
     // When the report is overdue; none while no report is awaited.
     std::optional<Clock::time_point> due() const { return due_; }
