@@ -251,7 +251,7 @@ std::stop_token stopped() {
 }
 
 TEST(StoppedSampler, CutsAHugeDrawShortAndKeepsItsAssumption) {
-    // Minutes of drawing under the sanitizers, were the stop not seen.
+    // Seconds of drawing, were the stop not seen.
     constexpr int kHugePool = 100000;
     player::FleetSampler sampler(5, ShipShapes::Straight, kHugePool, stopped());
     sampler.refill(player::Knowledge{});
