@@ -1,7 +1,10 @@
 """Termination signals that land while a computer player is choosing its
 shot: every station still leaves by the game's own way out, status 0, with
 nothing on standard error (a sanitizer build reports there whatever went
-wrong in the exit)."""
+wrong in the exit).
+
+SALVO_STORM_SEED repeats a run's moments; SALVO_STORM_ROUNDS plays more
+rounds of games than ./test does, for a longer hunt."""
 
 import os
 import random
