@@ -30,6 +30,8 @@
 namespace platform {
 namespace {
 
+void stopComputerPlayer();
+
 class RealClock final : public ClockSurface {
   public:
     std::uint64_t nowMs() override { return monotonicMs(); }
@@ -95,6 +97,7 @@ class ProcessHost final : public HostSurface {
         return token;
     }
     [[noreturn]] void exitProcess(int status) override {
+        stopComputerPlayer();
         std::fflush(nullptr);
         std::exit(status);
     }
@@ -233,6 +236,14 @@ void sdlErrorBoxBoundToStation(const std::string& line) {
     showBoundToStation(line, sdlErrorBox);
 }
 
+// The computer player's thread reads tables that std::exit destroys, so
+// every way out ends it before anything is torn down: the game's (through
+// the host), a refused start, and, registered once it runs, any other
+// exit a library may take.
+void stopComputerPlayer() {
+    if (ComputerKeyboard* computer = installed().computer.get()) computer->stop();
+}
+
 }  // namespace
 
 bool startPlatform(const Settings& settings, std::string& error) {
@@ -308,6 +319,9 @@ bool startPlatform(const Settings& settings, std::string& error) {
             error = cause;
             return false;
         }
+        // The tables it reads were made as it was: they are destroyed only
+        // after this has run.
+        std::atexit(stopComputerPlayer);
         addGameObserver(backends.computer.get());
         keyboardFd = backends.computer->keyboardFd();
     }
@@ -348,6 +362,7 @@ void refuseStart(const char* program, const std::string& message, ErrorBox box) 
     tellRefusal(std::string(program) + ": " + message,
                 {stderr, standardErrorStream(), intendedVideoMode(environmentValue), box});
     reportRefusedStart(1);
+    stopComputerPlayer();
     std::exit(1);
 }
 

@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <utility>
 
 #include "board/board.h"
 #include "player/fleet.h"
@@ -32,8 +33,8 @@ Pace paceFrom(int paceMs) {
     return Pace{paceMs, paceMs / 4, paceMs};
 }
 
-ComputerPlayer::ComputerPlayer(Level level, std::uint64_t seed, Pace pace)
-    : pace_(pace), shooter_(makeShooter(level, seed ^ kShotStream)) {
+ComputerPlayer::ComputerPlayer(Level level, std::uint64_t seed, Pace pace, std::stop_token stop)
+    : pace_(pace), shooter_(makeShooter(level, seed ^ kShotStream, std::move(stop))) {
     Random random(seed);
     randomFleet(random).occupied().forEach([this](int index) { fleet_.push_back(cellAt(index)); });
 }

@@ -10,6 +10,7 @@
 #include <cstdint>
 #include <memory>
 #include <optional>
+#include <stop_token>
 #include <string>
 #include <vector>
 
@@ -38,7 +39,9 @@ struct KeyAction {
 
 class ComputerPlayer {
   public:
-    ComputerPlayer(Level level, std::uint64_t seed, Pace pace);
+    // A stop requested through `stop` makes a shot being chosen come at
+    // once, for a player about to be dropped.
+    ComputerPlayer(Level level, std::uint64_t seed, Pace pace, std::stop_token stop = {});
 
     // One event the station told, in the order it happened.
     void observe(const GameEvent& event);

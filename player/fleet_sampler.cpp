@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <numeric>
+#include <utility>
 
 namespace player {
 
@@ -17,8 +18,9 @@ bool conflicts(std::uint64_t low, std::uint64_t high, const CellMask& blocked) {
 
 }  // namespace
 
-FleetSampler::FleetSampler(std::uint64_t seed, ShipShapes assumed, int poolSize)
-    : random_(seed), assumed_(assumed), poolSize_(poolSize) {
+FleetSampler::FleetSampler(std::uint64_t seed, ShipShapes assumed, int poolSize,
+                           std::stop_token stop)
+    : random_(seed), assumed_(assumed), poolSize_(poolSize), stop_(std::move(stop)) {
     pool_.reserve(static_cast<std::size_t>(poolSize));
     assume(assumed);
 }
@@ -55,7 +57,8 @@ void FleetSampler::heard(const Answer& answer, const CellMask& sunkShip) {
 void FleetSampler::refill(const Knowledge& knowledge) {
     if (knowledge.shipsAfloat() == 0 || !stale_) return;
     drawPool(knowledge);
-    if (pool_.empty() && assumed_ == ShipShapes::Straight) {
+    // A draw cut short proves nothing about straight ships.
+    if (pool_.empty() && assumed_ == ShipShapes::Straight && !stop_.stop_requested()) {
         assume(ShipShapes::FreeForm);
         drawPool(knowledge);
     }
@@ -117,8 +120,14 @@ void FleetSampler::drawPool(const Knowledge& knowledge) {
     running_.resize(longest);
 
     pool_.clear();
+    // A layout takes microseconds, the whole pool tens of milliseconds
+    // under the sanitizers: a stop is seen between two layouts.
     for (int tries = kTriesPerLayout * poolSize_;
          tries > 0 && static_cast<int>(pool_.size()) < poolSize_; --tries) {
+        if (stop_.stop_requested()) {
+            stale_ = true;
+            return;
+        }
         Hypothesis hypothesis;
         if (grow(hypothesis)) pool_.push_back(hypothesis);
     }

@@ -20,8 +20,12 @@
 // that vary wildly, and it aimed measurably worse that way. Assuming
 // straight ships is given up for good when a bent ship sinks or no
 // straight layout fits.
+//
+// A stop requested through the token ends a draw between two layouts: the
+// pool is then short, and drawn afresh at the next refill.
 #include <array>
 #include <cstdint>
+#include <stop_token>
 #include <vector>
 
 #include "player/cells.h"
@@ -41,7 +45,7 @@ struct Hypothesis {
 
 class FleetSampler {
   public:
-    FleetSampler(std::uint64_t seed, ShipShapes assumed, int poolSize);
+    FleetSampler(std::uint64_t seed, ShipShapes assumed, int poolSize, std::stop_token stop = {});
 
     void heard(const Answer& answer, const CellMask& sunkShip);
     // Draws the pool afresh if an answer came since the last draw.
@@ -76,6 +80,7 @@ class FleetSampler {
     Random random_;
     ShipShapes assumed_;
     int poolSize_;
+    std::stop_token stop_;
     std::vector<Hypothesis> pool_;
     std::vector<double> weightOf_;  // by placement id, under the assumed shapes
     bool stale_ = true;             // the pool is older than the last answer

@@ -1,5 +1,7 @@
 #include "player/sampling_shooter.h"
 
+#include <utility>
+
 namespace player {
 
 namespace {
@@ -17,9 +19,9 @@ constexpr double kMarkedCornerFactor = 1.3;
 
 }  // namespace
 
-SamplingShooter::SamplingShooter(std::uint64_t seed, int poolLayouts)
+SamplingShooter::SamplingShooter(std::uint64_t seed, int poolLayouts, std::stop_token stop)
     : KnowingShooter(seed),
-      sampler_(seed ^ kSamplerStream, ShipShapes::Straight, poolLayouts),
+      sampler_(seed ^ kSamplerStream, ShipShapes::Straight, poolLayouts, std::move(stop)),
       colour_(random().below(2)) {}
 
 void SamplingShooter::heard(const Answer& answer, const CellMask& sunkShip) {

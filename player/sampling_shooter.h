@@ -4,6 +4,7 @@
 // straight ships. With no unsunk hit and a ship of two or more afloat it
 // keeps to one checkerboard colour while that colour has a likely cell.
 #include <cstdint>
+#include <stop_token>
 
 #include "player/fleet_sampler.h"
 #include "player/shooter_base.h"
@@ -14,7 +15,9 @@ inline constexpr int kSamplingPoolLayouts = 300;
 
 class SamplingShooter final : public KnowingShooter {
   public:
-    explicit SamplingShooter(std::uint64_t seed, int poolLayouts = kSamplingPoolLayouts);
+    // A stop requested through `stop` cuts a choice short (see fleet_sampler.h).
+    explicit SamplingShooter(std::uint64_t seed, int poolLayouts = kSamplingPoolLayouts,
+                             std::stop_token stop = {});
     const FleetSampler& sampler() const { return sampler_; }
 
   private:

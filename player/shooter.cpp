@@ -1,11 +1,13 @@
 #include "player/shooter.h"
 
+#include <utility>
+
 #include "player/sampling_shooter.h"
 #include "player/simple_shooters.h"
 
 namespace player {
 
-std::unique_ptr<Shooter> makeShooter(Level level, std::uint64_t seed) {
+std::unique_ptr<Shooter> makeShooter(Level level, std::uint64_t seed, std::stop_token stop) {
     switch (level) {
         case Level::Easy:
             return makeEasyShooter(seed);
@@ -14,7 +16,8 @@ std::unique_ptr<Shooter> makeShooter(Level level, std::uint64_t seed) {
         case Level::Strongest:
             break;
     }
-    return std::make_unique<SamplingShooter>(seed);
+    // The lighter levels choose in microseconds: only this one listens.
+    return std::make_unique<SamplingShooter>(seed, kSamplingPoolLayouts, std::move(stop));
 }
 
 }  // namespace player

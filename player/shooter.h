@@ -16,6 +16,7 @@
 #include <cstdint>
 #include <memory>
 #include <optional>
+#include <stop_token>
 
 #include "player/cells.h"
 
@@ -49,6 +50,8 @@ class Shooter {
     virtual void tell(const Answer& answer) = 0;
 };
 
-std::unique_ptr<Shooter> makeShooter(Level level, std::uint64_t seed);
+// Once a stop is requested through `stop`, a shot still being chosen is
+// chosen in haste: the player who asked for it is going away.
+std::unique_ptr<Shooter> makeShooter(Level level, std::uint64_t seed, std::stop_token stop = {});
 
 }  // namespace player

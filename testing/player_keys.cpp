@@ -14,6 +14,16 @@ std::string arrowsBetween(int fromX, int fromY, int toX, int toY) {
     return keys;
 }
 
+player::Cell cellOfArrows(const std::string& keys) {
+    player::Cell cell;
+    for (std::size_t i = 0; i + 1 < keys.size(); i += 2) {
+        const int scanCode = keys[i + 1];
+        cell.x += scanCode == kArrowRight ? 1 : scanCode == kArrowLeft ? -1 : 0;
+        cell.y += scanCode == kArrowDown ? 1 : scanCode == kArrowUp ? -1 : 0;
+    }
+    return cell;
+}
+
 std::string placementKeys(const BoardRows& fleet) {
     std::string keys;
     int x = 0;

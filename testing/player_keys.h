@@ -2,6 +2,7 @@
 // Key bytes a player types, for scripted tests.
 #include <string>
 
+#include "player/cells.h"
 #include "screen/keys.h"
 #include "testing/board_rows.h"
 
@@ -22,6 +23,9 @@ inline const std::string kDeleteKey = extendedKeyString(kDeleteScanCode);
 
 // Arrows that take a cursor from (fromX, fromY) to (toX, toY).
 std::string arrowsBetween(int fromX, int fromY, int toX, int toY);
+
+// The cell a run of arrows takes a cursor to from (0, 0).
+player::Cell cellOfArrows(const std::string& keys);
 
 // Every key of a placement of this fleet from a cursor at (0, 0); the
 // cursor ends on the last segment.

@@ -242,17 +242,6 @@ INSTANTIATE_TEST_SUITE_P(
                       PromptCase{"TypingAChatLine", asked(::Prompt::ChatLine), "", 0}),
     CaseName{});
 
-// The cell a shot's keys end on, from a cursor at (0, 0).
-player::Cell cellOfShot(const std::string& keys) {
-    player::Cell cell;
-    for (std::size_t i = 0; i + 1 < keys.size(); i += 2) {
-        const int scanCode = keys[i + 1];
-        cell.x += scanCode == kArrowRight ? 1 : scanCode == kArrowLeft ? -1 : 0;
-        cell.y += scanCode == kArrowDown ? 1 : scanCode == kArrowUp ? -1 : 0;
-    }
-    return cell;
-}
-
 TEST(ComputerShots, WaitForTheReportOfAHitAndGoOnWithoutItWhenItNeverComes) {
     ComputerPlayer player(Level::HuntAndTarget, 9, Pace{400, 100, 400});
     player.observe(asked(::Prompt::Aim, 0));
@@ -260,7 +249,7 @@ TEST(ComputerShots, WaitForTheReportOfAHitAndGoOnWithoutItWhenItNeverComes) {
     ASSERT_TRUE(first.has_value());
     EXPECT_EQ(first->delayMs, 400);
     ASSERT_EQ(first->keys.back(), static_cast<char>(kEnter));
-    const player::Cell hit = cellOfShot(first->keys.substr(0, first->keys.size() - 1));
+    const player::Cell hit = cellOfArrows(first->keys.substr(0, first->keys.size() - 1));
 
     // The answer is a hit; its report has not come yet, and a sinking
     // report would mark the water round the cursor: the cursor stays.
@@ -293,7 +282,7 @@ TEST(ComputerShots, AReportEndsTheWaitAndNoCellIsFiredAtTwice) {
             action = player.takeAction();
         }
         ASSERT_TRUE(action.has_value()) << "shot " << shot;
-        const player::Cell step = cellOfShot(action->keys.substr(0, action->keys.size() - 1));
+        const player::Cell step = cellOfArrows(action->keys.substr(0, action->keys.size() - 1));
         cursor.x += step.x;
         cursor.y += step.y;
         EXPECT_TRUE(fired.insert(cursor.x * kBoardSize + cursor.y).second)

@@ -2,6 +2,7 @@
 
 #include <array>
 #include <cmath>
+#include <stop_token>
 #include <vector>
 
 #include "player/fleet.h"
@@ -240,5 +241,33 @@ TEST_P(Assumption, HoldsUntilTheAnswersBreakIt) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Answers, Assumption, ::testing::ValuesIn(kAssumptionCases), CaseName{});
+
+// A player whose station is leaving must not hold the exit up: a stop cuts
+// the draw short between two layouts, and the shot comes at once.
+std::stop_token stopped() {
+    std::stop_source stop;
+    stop.request_stop();
+    return stop.get_token();
+}
+
+TEST(StoppedSampler, CutsAHugeDrawShortAndKeepsItsAssumption) {
+    // Seconds of drawing, were the stop not seen.
+    constexpr int kHugePool = 100000;
+    player::FleetSampler sampler(5, ShipShapes::Straight, kHugePool, stopped());
+    sampler.refill(player::Knowledge{});
+    EXPECT_LT(sampler.pool().size(), static_cast<std::size_t>(kHugePool));
+    // An empty pool from a draw cut short says nothing against straight ships.
+    EXPECT_EQ(sampler.assumed(), ShipShapes::Straight);
+}
+
+TEST(StoppedSampler, StillFiresOnlyAtOpenCells) {
+    auto shooter = player::makeShooter(player::Level::Strongest, 77, stopped());
+    Random fleetChance(78);
+    const PlayedGame played =
+        playGame(*shooter, player::randomFleet(fleetChance, ShipShapes::FreeForm));
+    EXPECT_TRUE(played.allSunk) << "after " << played.shots;
+    EXPECT_EQ(played.shotsAtKnownCells, 0);
+    EXPECT_EQ(played.shotsOffTheBoard, 0);
+}
 
 }  // namespace

@@ -44,7 +44,8 @@ def free_port():
 
 
 class Station:
-    def __init__(self, name, port, workdir, extra_env=None, stdin=subprocess.PIPE, arguments=()):
+    def __init__(self, name, port, workdir, extra_env=None, stdin=subprocess.PIPE, arguments=(),
+                 new_session=False):
         self.name = name
         self.transcript = os.path.join(workdir, name + ".txt")
         self.screenshot = os.path.join(workdir, name + ".png")
@@ -58,7 +59,8 @@ class Station:
         env.update(extra_env or {})
         self.stderr = open(os.path.join(workdir, name + ".stderr"), "wb")
         self.process = subprocess.Popen([SALVO, *arguments], stdin=stdin, stdout=subprocess.DEVNULL,
-                                        stderr=self.stderr, env=env)
+                                        stderr=self.stderr, env=env,
+                                        start_new_session=new_session)
         self.seen = 0  # transcript lines already matched
         self.cursors = {"own": (0, 0), "target": (0, 0)}
         self.prompt_shown = None  # a shooting prompt already seen
