@@ -2,7 +2,7 @@
 // laid over what the window showed they give the new picture, at any whole
 // scale, and they are found only when they hold the whole change.
 
-#include "platform/colour_fills.h"
+#include "platform/window/colour_fills.h"
 
 #include <gtest/gtest.h>
 
@@ -12,7 +12,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/window_paint.h"
+#include "platform/window/window_paint.h"
 #include "screen/framebuffer.h"
 #include "screen/graphics.h"
 #include "screen/starfield.h"

@@ -13,7 +13,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/sdl_window.h"
+#include "platform/window/sdl_window.h"
 #include "screen/framebuffer.h"
 #include "tests/support/test_cases.h"
 

@@ -1,7 +1,7 @@
 // The window's paint, apart from SDL: what of a new picture is found to have
 // changed, and how the picture's colour numbers land on a scaled output.
 
-#include "platform/window_paint.h"
+#include "platform/window/window_paint.h"
 
 #include <gtest/gtest.h>
 

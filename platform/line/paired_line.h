@@ -7,7 +7,7 @@
 #include <string>
 
 #include "link/line.h"
-#include "platform/line_common.h"
+#include "platform/line/line_common.h"
 
 namespace platform {
 

@@ -1,4 +1,4 @@
-#include "platform/computer_keyboard.h"
+#include "platform/computer/computer_keyboard.h"
 
 #include <fcntl.h>
 #include <poll.h>
@@ -14,9 +14,9 @@
 #include <stop_token>
 #include <thread>
 
+#include "platform/computer/report_deadline.h"
 #include "platform/event_wait.h"
-#include "platform/line_common.h"
-#include "platform/report_deadline.h"
+#include "platform/line/line_common.h"
 
 namespace platform {
 namespace {

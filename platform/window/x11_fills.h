@@ -8,7 +8,7 @@
 #include <cstdint>
 #include <memory>
 
-#include "platform/colour_fills.h"
+#include "platform/window/colour_fills.h"
 #include "screen/framebuffer.h"
 
 struct SDL_Window;

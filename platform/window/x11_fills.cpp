@@ -1,4 +1,4 @@
-#include "platform/x11_fills.h"
+#include "platform/window/x11_fills.h"
 
 #include <SDL.h>
 #include <SDL_syswm.h>

@@ -1,4 +1,4 @@
-#include "platform/paired_line.h"
+#include "platform/line/paired_line.h"
 
 #include <fcntl.h>
 #include <sys/socket.h>

@@ -1,4 +1,4 @@
-#include "platform/sdl_message_box.h"
+#include "platform/window/sdl_message_box.h"
 
 #include <SDL.h>
 

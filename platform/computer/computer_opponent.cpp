@@ -1,4 +1,4 @@
-#include "platform/computer_opponent.h"
+#include "platform/computer/computer_opponent.h"
 
 #include <fcntl.h>
 #include <signal.h>
@@ -12,8 +12,8 @@
 #include <cstring>
 #include <utility>
 
-#include "platform/line_common.h"
-#include "platform/paired_line.h"
+#include "platform/line/line_common.h"
+#include "platform/line/paired_line.h"
 
 namespace platform {
 namespace {

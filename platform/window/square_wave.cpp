@@ -1,4 +1,4 @@
-#include "platform/square_wave.h"
+#include "platform/window/square_wave.h"
 
 #include <algorithm>
 

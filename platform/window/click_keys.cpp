@@ -1,4 +1,4 @@
-#include "platform/click_keys.h"
+#include "platform/window/click_keys.h"
 
 #include <optional>
 

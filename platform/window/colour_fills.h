@@ -9,7 +9,7 @@
 #include <array>
 #include <cstdint>
 
-#include "platform/window_paint.h"
+#include "platform/window/window_paint.h"
 #include "screen/framebuffer.h"
 
 namespace platform {

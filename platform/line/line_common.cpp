@@ -1,4 +1,4 @@
-#include "platform/line_common.h"
+#include "platform/line/line_common.h"
 
 #include <poll.h>
 #include <unistd.h>

@@ -1,4 +1,4 @@
-#include "platform/tty_line.h"
+#include "platform/line/tty_line.h"
 
 #include <fcntl.h>
 #include <linux/serial.h>
@@ -15,7 +15,7 @@
 #include <sstream>
 #include <utility>
 
-#include "platform/line_common.h"
+#include "platform/line/line_common.h"
 
 namespace platform {
 namespace {

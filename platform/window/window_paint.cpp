@@ -1,10 +1,10 @@
-#include "platform/window_paint.h"
+#include "platform/window/window_paint.h"
 
 #include <algorithm>
 #include <bit>
 #include <cstring>
 
-#include "platform/colour_fills.h"
+#include "platform/window/colour_fills.h"
 
 namespace platform {
 namespace {

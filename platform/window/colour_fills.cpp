@@ -1,4 +1,4 @@
-#include "platform/colour_fills.h"
+#include "platform/window/colour_fills.h"
 
 #include <cstring>
 

@@ -8,7 +8,7 @@
 // sends a picture's changes to the X server itself as filled rectangles,
 // so that the moving stars wake nobody but the game thread.
 
-#include "platform/sdl_window.h"
+#include "platform/window/sdl_window.h"
 
 #include <SDL.h>
 #include <fcntl.h>
@@ -32,11 +32,11 @@
 #include <thread>
 #include <vector>
 
-#include "platform/click_keys.h"
-#include "platform/colour_fills.h"
 #include "platform/event_wait.h"
-#include "platform/window_paint.h"
-#include "platform/x11_fills.h"
+#include "platform/window/click_keys.h"
+#include "platform/window/colour_fills.h"
+#include "platform/window/window_paint.h"
+#include "platform/window/x11_fills.h"
 #include "screen/framebuffer.h"
 
 namespace platform {

@@ -1,4 +1,4 @@
-#include "platform/report_deadline.h"
+#include "platform/computer/report_deadline.h"
 
 namespace platform {
 

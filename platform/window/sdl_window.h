@@ -7,9 +7,9 @@
 #include <optional>
 #include <string>
 
-#include "platform/click_keys.h"
-#include "platform/square_wave.h"
-#include "platform/window_paint.h"
+#include "platform/window/click_keys.h"
+#include "platform/window/square_wave.h"
+#include "platform/window/window_paint.h"
 #include "screen/surfaces.h"
 
 namespace platform {

@@ -1,4 +1,4 @@
-#include "platform/tcp_line.h"
+#include "platform/line/tcp_line.h"
 
 #include <netdb.h>
 #include <netinet/in.h>
@@ -14,7 +14,7 @@
 #include <utility>
 #include <vector>
 
-#include "platform/line_common.h"
+#include "platform/line/line_common.h"
 
 namespace platform {
 namespace {

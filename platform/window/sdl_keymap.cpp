@@ -9,7 +9,7 @@
 #include <array>
 #include <cstddef>
 
-#include "platform/sdl_window.h"
+#include "platform/window/sdl_window.h"
 #include "screen/cp860.h"
 #include "screen/keys.h"
 
