@@ -2,6 +2,8 @@
 // feeds it: every key press reaches the game exactly once, as the bytes a
 // PC keyboard would give.
 
+#include "platform/window/sdl_keymap.h"
+
 #include <SDL.h>
 #include <fcntl.h>
 #include <gtest/gtest.h>

@@ -4,12 +4,13 @@
 // table to a control byte or to 0 and the PC scan code. A few keys act on
 // the window instead and are no key of the game's.
 
+#include "platform/window/sdl_keymap.h"
+
 #include <SDL_keycode.h>
 
 #include <array>
 #include <cstddef>
 
-#include "platform/window/sdl_window.h"
 #include "screen/cp860.h"
 #include "screen/keys.h"
 

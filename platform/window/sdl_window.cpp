@@ -35,6 +35,7 @@
 #include "platform/event_wait.h"
 #include "platform/window/click_keys.h"
 #include "platform/window/colour_fills.h"
+#include "platform/window/sdl_keymap.h"
 #include "platform/window/window_paint.h"
 #include "platform/window/x11_fills.h"
 #include "screen/framebuffer.h"
