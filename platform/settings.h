@@ -8,8 +8,8 @@
 #include <string>
 
 #include "platform/line/tcp_line.h"
+#include "platform/window/picture_geometry.h"
 #include "platform/window/square_wave.h"
-#include "platform/window/window_paint.h"
 
 namespace platform {
 

@@ -12,7 +12,10 @@
 #include <string>
 #include <vector>
 
-#include "platform/window/window_paint.h"
+#include "platform/window/changed_regions.h"
+#include "platform/window/picture_geometry.h"
+#include "platform/window/picture_handover.h"
+#include "platform/window/picture_scaling.h"
 #include "screen/framebuffer.h"
 #include "screen/graphics.h"
 #include "screen/starfield.h"

@@ -9,7 +9,7 @@
 #include <string>
 
 #include "game/game_events.h"
-#include "platform/window/window_paint.h"
+#include "platform/window/picture_geometry.h"
 
 namespace platform {
 

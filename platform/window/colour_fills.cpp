@@ -2,6 +2,8 @@
 
 #include <cstring>
 
+#include "platform/window/changed_regions.h"
+
 namespace platform {
 
 void ColourFills::clear() {

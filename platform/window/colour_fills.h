@@ -9,7 +9,7 @@
 #include <array>
 #include <cstdint>
 
-#include "platform/window/window_paint.h"
+#include "platform/window/picture_geometry.h"
 #include "screen/framebuffer.h"
 
 namespace platform {

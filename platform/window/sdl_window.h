@@ -8,8 +8,8 @@
 #include <string>
 
 #include "platform/window/click_keys.h"
+#include "platform/window/picture_geometry.h"
 #include "platform/window/square_wave.h"
-#include "platform/window/window_paint.h"
 #include "screen/surfaces.h"
 
 namespace platform {

@@ -16,11 +16,14 @@
 #include <string>
 #include <thread>
 
+#include "platform/window/changed_regions.h"
 #include "platform/window/click_keys.h"
 #include "platform/window/colour_fills.h"
+#include "platform/window/picture_cadence.h"
+#include "platform/window/picture_geometry.h"
+#include "platform/window/picture_handover.h"
 #include "platform/window/sdl_window.h"
 #include "platform/window/square_wave.h"
-#include "platform/window/window_paint.h"
 #include "platform/window/x11_fills.h"
 #include "screen/framebuffer.h"
 

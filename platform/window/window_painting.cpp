@@ -7,9 +7,11 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "platform/window/changed_regions.h"
 #include "platform/window/colour_fills.h"
+#include "platform/window/picture_geometry.h"
+#include "platform/window/picture_scaling.h"
 #include "platform/window/sdl_window_internal.h"
-#include "platform/window/window_paint.h"
 #include "platform/window/x11_fills.h"
 #include "screen/framebuffer.h"
 
