@@ -1,11 +1,10 @@
 #pragma once
-// The phases of a game after the stations have found each other.
+// The READY exchange: the two stations agree that both fleets are placed
+// and who shoots first.
 
-void placeFleet();
 // Sends READY and agrees with the other station who shoots first; sets myTurn.
 void exchangeReady();
-void playTurns();
-void downloadBoard();
+
 // The ways out of a wait that has no limit of its own: Escape gives up,
 // a lost link ends the game; other keys are dropped.
 void guardUnboundedWait();
