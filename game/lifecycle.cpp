@@ -1,6 +1,6 @@
 #include "game/lifecycle.h"
 
-#include "board/pilhaxy.h"
+#include "board/ship_walk.h"
 #include "game/dispatcher.h"
 #include "game/game_events.h"
 #include "game/game_state.h"

@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "board/pilhaxy.h"
+#include "board/ship_walk.h"
 #include "game/dispatcher.h"
 #include "game/game_state.h"
 #include "game/lifecycle.h"
