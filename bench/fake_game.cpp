@@ -13,7 +13,7 @@
 #include "bench/heap_count.h"
 #include "board/board.h"
 #include "game/answers.h"
-#include "game/lifecycle.h"
+#include "game/main_routine.h"
 #include "game/turn_order.h"
 #include "link/line.h"
 #include "link/port.h"

@@ -17,7 +17,7 @@
 #include "bench/heap_count.h"
 #include "bench/paint_watch.h"
 #include "game/answers.h"
-#include "game/lifecycle.h"
+#include "game/main_routine.h"
 #include "link/line.h"
 #include "platform/backends.h"
 #include "screen/keys.h"

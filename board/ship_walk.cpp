@@ -1,5 +1,6 @@
+#include "board/ship_walk.h"
+
 #include "board/board.h"
-#include "board/pilhaxy.h"
 
 // The eight neighbours as (dx, dy) pairs, ended by a dx of 2.
 extern const std::int16_t neighbourOffsets[];

@@ -8,7 +8,7 @@
 #include "fuzz/harness.h"
 #include "game/answers.h"
 #include "game/game_state.h"
-#include "game/phases.h"
+#include "game/peek.h"
 #include "link/catalogue.h"
 
 namespace {

@@ -5,7 +5,7 @@
 
 #include "fuzz/harness.h"
 #include "game/game_state.h"
-#include "game/phases.h"
+#include "game/placement.h"
 #include "testing/player_keys.h"
 
 namespace {

@@ -6,7 +6,7 @@
 
 #include "fuzz/harness.h"
 #include "game/game_state.h"
-#include "game/phases.h"
+#include "game/ready_wait.h"
 #include "game/turn_order.h"
 #include "link/catalogue.h"
 

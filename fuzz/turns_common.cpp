@@ -2,8 +2,9 @@
 
 #include "fuzz/harness.h"
 #include "game/game_state.h"
-#include "game/phases.h"
+#include "game/ready_wait.h"
 #include "game/turn_order.h"
+#include "game/turns.h"
 #include "link/catalogue.h"
 
 namespace {

@@ -14,9 +14,6 @@ void flushKeyboard();
 // Our fleet is gone and the other station told: says so, waits for Enter,
 // ends.
 [[noreturn]] void endDefeated();
-// The ship walk's stack is full: shows it, serves the line once, tells the
-// other station and ends the run.
-[[noreturn]] void reportStackOverflow(int x, int y);
 // Puts the game's ways out and its service of the line into the waits of
 // the layers below: closing, unbounded waits, key waits, the ship walk.
 void installGameHandlers();
@@ -24,5 +21,3 @@ void installGameHandlers();
 void resetProgram();
 // Waits for Enter, dropping every other key; the line is not read.
 void waitForEnter();
-// The main routine: one game from start to end.
-[[noreturn]] void runGame();

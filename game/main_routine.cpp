@@ -1,7 +1,11 @@
+#include "game/main_routine.h"
+
 #include "game/game_state.h"
 #include "game/lifecycle.h"
-#include "game/phases.h"
+#include "game/placement.h"
+#include "game/ready_wait.h"
 #include "game/synchronise.h"
+#include "game/turns.h"
 #include "link/framing.h"
 #include "screen/console.h"
 #include "screen/graphics.h"

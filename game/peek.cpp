@@ -1,9 +1,10 @@
+#include "game/peek.h"
+
 #include <cstdio>
 
 #include "game/answers.h"
 #include "game/game_state.h"
 #include "game/line_extension.h"
-#include "game/phases.h"
 #include "link/catalogue.h"
 #include "screen/status_box.h"
 

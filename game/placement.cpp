@@ -1,3 +1,5 @@
+#include "game/placement.h"
+
 #include <cstdio>
 
 #include "board/fleet_check.h"
@@ -5,7 +7,6 @@
 #include "game/game_events.h"
 #include "game/game_state.h"
 #include "game/lifecycle.h"
-#include "game/phases.h"
 #include "game/steer_cursor.h"
 #include "link/framing.h"
 #include "screen/console.h"

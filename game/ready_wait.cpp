@@ -1,3 +1,5 @@
+#include "game/ready_wait.h"
+
 #include <algorithm>
 
 #include "game/answers.h"
@@ -7,7 +9,6 @@
 #include "game/game_state.h"
 #include "game/lifecycle.h"
 #include "game/line_extension.h"
-#include "game/phases.h"
 #include "game/turn_order.h"
 #include "link/framing.h"
 #include "link/port.h"

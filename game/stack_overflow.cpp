@@ -1,3 +1,5 @@
+#include "game/stack_overflow.h"
+
 #include <cstdio>
 
 #include "game/dispatcher.h"

@@ -1,3 +1,5 @@
+#include "game/turns.h"
+
 #include <cstdio>
 
 #include "game/answers.h"
@@ -7,7 +9,8 @@
 #include "game/game_state.h"
 #include "game/lifecycle.h"
 #include "game/line_extension.h"
-#include "game/phases.h"
+#include "game/peek.h"
+#include "game/ready_wait.h"
 #include "game/shots.h"
 #include "game/steer_cursor.h"
 #include "link/catalogue.h"

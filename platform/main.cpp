@@ -1,6 +1,6 @@
 #include <string>
 
-#include "game/lifecycle.h"
+#include "game/main_routine.h"
 #include "platform/backends.h"
 #include "platform/command_line.h"
 

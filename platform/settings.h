@@ -7,9 +7,9 @@
 #include <optional>
 #include <string>
 
-#include "platform/square_wave.h"
-#include "platform/tcp_line.h"
-#include "platform/window_paint.h"
+#include "platform/line/tcp_line.h"
+#include "platform/window/picture_geometry.h"
+#include "platform/window/square_wave.h"
 
 namespace platform {
 

@@ -7,7 +7,7 @@
 #include <cerrno>
 #include <cstdio>
 
-#include "platform/line_common.h"
+#include "platform/line/line_common.h"
 #include "platform/output_path.h"
 
 namespace platform {

@@ -2,12 +2,13 @@
 
 #include <algorithm>
 
-#include "board/pilhaxy.h"
+#include "board/ship_walk.h"
 #include "game/dispatcher.h"
 #include "game/game_state.h"
 #include "game/lifecycle.h"
 #include "game/line_extension.h"
-#include "game/phases.h"
+#include "game/ready_wait.h"
+#include "game/stack_overflow.h"
 #include "game/turn_order.h"
 #include "link/framing.h"
 #include "link/port.h"

@@ -422,7 +422,7 @@ TEST(CatalogueSources, NoOtherSourceOfTheGameWritesATextOfTheLine) {
     int files = 0;
     for (const char* layer :
          {"screen", "board", "link", "game", "asking_again", "player", "platform"}) {
-        for (const auto& entry : std::filesystem::directory_iterator(sourcePath(layer))) {
+        for (const auto& entry : std::filesystem::recursive_directory_iterator(sourcePath(layer))) {
             const std::filesystem::path& path = entry.path();
             if (path.extension() != ".h" && path.extension() != ".cpp") continue;
             if (path.filename() == "catalogue.h") continue;
@@ -434,12 +434,12 @@ TEST(CatalogueSources, NoOtherSourceOfTheGameWritesATextOfTheLine) {
                     literal.size() >= lengthOf(kSyncHeard) &&
                     literal.find_first_not_of(kSeparator) == std::string::npos;
                 EXPECT_FALSE(synchronisation && !font)
-                    << layer << "/" << path.filename().string() << " writes \"" << literal
+                    << path.lexically_relative(SALVO_SOURCE_DIR).string() << " writes \"" << literal
                     << "\" itself: its text belongs in link/catalogue.h";
                 for (const std::string& keyword : keywords) {
                     EXPECT_FALSE(writesWireText(literal, keyword))
-                        << layer << "/" << path.filename().string() << " writes \"" << literal
-                        << "\" itself: its text belongs in link/catalogue.h";
+                        << path.lexically_relative(SALVO_SOURCE_DIR).string() << " writes \""
+                        << literal << "\" itself: its text belongs in link/catalogue.h";
                 }
             }
         }

@@ -1,7 +1,7 @@
 // Clicks become the keys a person would type, from the cursor the game
 // steers, at any window scale, with the picture centred.
 
-#include "platform/click_keys.h"
+#include "platform/window/click_keys.h"
 
 #include <gtest/gtest.h>
 

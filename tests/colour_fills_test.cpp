@@ -2,7 +2,7 @@
 // laid over what the window showed they give the new picture, at any whole
 // scale, and they are found only when they hold the whole change.
 
-#include "platform/colour_fills.h"
+#include "platform/window/colour_fills.h"
 
 #include <gtest/gtest.h>
 
@@ -12,7 +12,10 @@
 #include <string>
 #include <vector>
 
-#include "platform/window_paint.h"
+#include "platform/window/changed_regions.h"
+#include "platform/window/picture_geometry.h"
+#include "platform/window/picture_handover.h"
+#include "platform/window/picture_scaling.h"
 #include "screen/framebuffer.h"
 #include "screen/graphics.h"
 #include "screen/starfield.h"

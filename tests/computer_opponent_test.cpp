@@ -1,7 +1,7 @@
 // What the computer station is started with: none of the first station's
 // own settings, all of what makes it a computer player on the pair.
 
-#include "platform/computer_opponent.h"
+#include "platform/computer/computer_opponent.h"
 
 #include <gtest/gtest.h>
 

@@ -27,8 +27,8 @@
 
 #include "link/port.h"
 #include "platform/event_wait.h"
-#include "platform/tcp_line.h"
-#include "platform/tty_line.h"
+#include "platform/line/tcp_line.h"
+#include "platform/line/tty_line.h"
 #include "testing/fakes.h"
 #include "tests/support/paced_line.h"
 #include "tests/support/test_cases.h"

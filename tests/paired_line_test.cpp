@@ -1,7 +1,7 @@
 // The cable between a station and the computer station it starts: one end
 // of a socket pair, owned or inherited.
 
-#include "platform/paired_line.h"
+#include "platform/line/paired_line.h"
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
@@ -15,7 +15,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/line_common.h"
+#include "platform/line/line_common.h"
 #include "tests/support/line_driving.h"
 #include "tests/support/test_cases.h"
 

@@ -1,10 +1,11 @@
+#include "game/placement.h"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
 
 #include "game/game_state.h"
 #include "game/lifecycle.h"
-#include "game/phases.h"
 #include "screen/console.h"
 #include "screen/graphics.h"
 #include "testing/board_rows.h"

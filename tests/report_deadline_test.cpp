@@ -3,7 +3,7 @@
 // time is walked a millisecond at a time as the keyboard's thread would
 // see it.
 
-#include "platform/report_deadline.h"
+#include "platform/computer/report_deadline.h"
 
 #include <gtest/gtest.h>
 

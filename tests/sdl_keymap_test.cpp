@@ -2,6 +2,8 @@
 // feeds it: every key press reaches the game exactly once, as the bytes a
 // PC keyboard would give.
 
+#include "platform/window/sdl_keymap.h"
+
 #include <SDL.h>
 #include <fcntl.h>
 #include <gtest/gtest.h>
@@ -13,7 +15,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/sdl_window.h"
+#include "platform/window/sdl_window.h"
 #include "screen/framebuffer.h"
 #include "tests/support/test_cases.h"
 

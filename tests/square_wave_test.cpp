@@ -2,7 +2,7 @@
 // when there is no tone, or when the pitch cannot be played; and when its
 // sound device is worth holding.
 
-#include "platform/square_wave.h"
+#include "platform/window/square_wave.h"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
 // The TCP cable over loopback: both stations in one process, plus plain
 // sockets where the test needs to see what a line does on the wire.
 
-#include "platform/tcp_line.h"
+#include "platform/line/tcp_line.h"
 
 #include <arpa/inet.h>
 #include <gtest/gtest.h>
@@ -20,7 +20,7 @@
 #include <vector>
 
 #include "platform/event_wait.h"
-#include "platform/line_common.h"
+#include "platform/line/line_common.h"
 #include "tests/support/line_driving.h"
 #include "tests/support/test_cases.h"
 

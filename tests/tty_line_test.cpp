@@ -1,7 +1,7 @@
 // The tty cable against real pty pairs: the test holds the master end the
 // way the other station (or a relay) would.
 
-#include "platform/tty_line.h"
+#include "platform/line/tty_line.h"
 
 #include <fcntl.h>
 #include <gtest/gtest.h>

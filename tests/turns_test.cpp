@@ -1,10 +1,10 @@
+#include "game/turns.h"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
 
 #include "game/game_state.h"
-#include "game/lifecycle.h"
-#include "game/phases.h"
 #include "game/turn_order.h"
 #include "link/framing.h"
 #include "screen/console.h"

@@ -1,8 +1,6 @@
 // The window's paint, apart from SDL: what of a new picture is found to have
 // changed, and how the picture's colour numbers land on a scaled output.
 
-#include "platform/window_paint.h"
-
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -13,6 +11,11 @@
 #include <ostream>
 #include <vector>
 
+#include "platform/window/changed_regions.h"
+#include "platform/window/picture_cadence.h"
+#include "platform/window/picture_geometry.h"
+#include "platform/window/picture_handover.h"
+#include "platform/window/picture_scaling.h"
 #include "screen/framebuffer.h"
 #include "screen/graphics.h"
 #include "screen/starfield.h"

@@ -1,0 +1,4 @@
+#pragma once
+
+// The main routine: one game from start to end.
+[[noreturn]] void runGame();
