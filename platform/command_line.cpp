@@ -3,6 +3,8 @@
 #include <cstdio>
 #include <string_view>
 
+#include "screen/translation.h"
+
 namespace platform {
 namespace {
 
@@ -18,7 +20,7 @@ Request requestOf(int argc, const char* const* argv) {
     return Request::Play;
 }
 
-constexpr const char* kHelp = R"(Usage: salvo [--help | --version]
+constexpr const char* kHelp = N_(R"(Usage: salvo [--help | --version]
 A naval battle for two players at two PCs joined by a serial cable or a
 network, or for one player against the computer. The game takes no other
 arguments: its settings come from the environment.
@@ -72,7 +74,7 @@ Playing against the computer, one PC is enough:
 
 A setting or a port that cannot be used ends the program with status 1;
 the game's own ways out end with 0.
-)";
+)");
 
 int answer(const char* text) {
     std::fputs(text, stdout);
@@ -88,7 +90,7 @@ std::string_view helpText() {
 std::optional<int> answerCommandLine(int argc, const char* const* argv) {
     switch (requestOf(argc, argv)) {
         case Request::Help:
-            return answer(kHelp);
+            return answer(trUtf8(kHelp));
         case Request::Version:
             return answer("salvo " SALVO_VERSION "\n");
         case Request::Play:

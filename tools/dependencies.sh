@@ -7,7 +7,7 @@
 #
 # Further arguments name packages that one script needs besides its list.
 
-salvo_play_packages=(cmake g++ make pkg-config libsdl2-dev libx11-dev libpng-dev)
+salvo_play_packages=(cmake g++ make pkg-config gettext libsdl2-dev libx11-dev libpng-dev)
 salvo_test_packages=("${salvo_play_packages[@]}" googletest libgtest-dev libgmock-dev
                      libbenchmark-dev socat xvfb xauth python3 clang libclang-rt-14-dev
                      clang-format git dpkg-dev lintian appstream desktop-file-utils libxtst6

@@ -1,0 +1,124 @@
+#include "screen/translation.h"
+
+#include <cstdint>
+#include <cstring>
+#include <string>
+#include <unordered_map>
+
+#include "screen/cp860.h"
+
+namespace {
+
+Translator installed = nullptr;
+// Translations made so far, by their source text: each is converted once,
+// and the pointer handed out stays valid.
+std::unordered_map<std::string, std::string> made;
+
+constexpr int kLongestTextBytes = 512;
+
+// A letter the code page lacks, as the plain letter it carries.
+char plainLetterFor(std::uint32_t codePoint) {
+    struct Plain {
+        std::uint32_t from;
+        std::uint32_t to;
+        char letter;
+    };
+    // Latin-1 and Latin Extended-A letters, by the letter they are built on.
+    static constexpr Plain kPlain[] = {
+        {0xC0, 0xC5, 'A'},      {0xC8, 0xCB, 'E'},     {0xCC, 0xCF, 'I'},     {0xD2, 0xD6, 'O'},
+        {0xD9, 0xDC, 'U'},      {0xE0, 0xE5, 'a'},     {0xE8, 0xEB, 'e'},     {0xEC, 0xEF, 'i'},
+        {0xF2, 0xF6, 'o'},      {0xF9, 0xFC, 'u'},     {0xC7, 0xC7, 'C'},     {0xE7, 0xE7, 'c'},
+        {0xD1, 0xD1, 'N'},      {0xF1, 0xF1, 'n'},     {0xDF, 0xDF, 's'},     {0xFD, 0xFF, 'y'},
+        {0x2018, 0x2019, '\''}, {0x201C, 0x201D, '"'}, {0x2013, 0x2014, '-'},
+    };
+    for (const Plain& plain : kPlain) {
+        if (codePoint >= plain.from && codePoint <= plain.to) return plain.letter;
+    }
+    return '?';
+}
+
+}  // namespace
+
+void setTranslator(Translator translator) {
+    installed = translator;
+    made.clear();
+}
+
+void utf8FromCp860(const char* cp860Text, char* out, int size) {
+    int length = 0;
+    auto put = [&](char c) {
+        if (length < size - 1) out[length++] = c;
+    };
+    for (const unsigned char* p = reinterpret_cast<const unsigned char*>(cp860Text); *p; ++p) {
+        const std::uint32_t code = codePointFromCp860(*p);
+        if (code < 0x80) {
+            put(static_cast<char>(code));
+        } else if (code < 0x800) {
+            put(static_cast<char>(0xC0 | (code >> 6)));
+            put(static_cast<char>(0x80 | (code & 0x3F)));
+        } else {
+            put(static_cast<char>(0xE0 | (code >> 12)));
+            put(static_cast<char>(0x80 | ((code >> 6) & 0x3F)));
+            put(static_cast<char>(0x80 | (code & 0x3F)));
+        }
+    }
+    if (size > 0) out[length] = '\0';
+}
+
+void cp860FromUtf8(const char* utf8Text, char* out, int size) {
+    int length = 0;
+    const auto* p = reinterpret_cast<const unsigned char*>(utf8Text);
+    while (*p && length < size - 1) {
+        std::uint32_t code = *p;
+        int more = 0;
+        if (code >= 0xF0) {
+            code &= 0x07;
+            more = 3;
+        } else if (code >= 0xE0) {
+            code &= 0x0F;
+            more = 2;
+        } else if (code >= 0xC0) {
+            code &= 0x1F;
+            more = 1;
+        } else if (code >= 0x80) {
+            code = '?';  // a stray continuation byte
+        }
+        ++p;
+        for (; more > 0; --more) {
+            if ((*p & 0xC0) != 0x80) {
+                code = '?';  // cut short
+                break;
+            }
+            code = (code << 6) | (*p & 0x3F);
+            ++p;
+        }
+        if (code < 0x80) {
+            out[length++] = static_cast<char>(code);
+            continue;
+        }
+        const int byte = cp860ByteFor(code);
+        out[length++] = byte >= 0 ? static_cast<char>(byte) : plainLetterFor(code);
+    }
+    if (size > 0) out[length] = '\0';
+}
+
+const char* tr(const char* cp860Text) {
+    if (installed == nullptr) return cp860Text;
+    const auto found = made.find(cp860Text);
+    if (found != made.end()) return found->second.c_str();
+    char source[kLongestTextBytes];
+    utf8FromCp860(cp860Text, source, sizeof source);
+    const char* translated = installed(source);
+    if (translated == nullptr || translated == source || std::strcmp(translated, source) == 0) {
+        return made.emplace(cp860Text, cp860Text).first->second.c_str();
+    }
+    char shown[kLongestTextBytes];
+    cp860FromUtf8(translated, shown, sizeof shown);
+    return made.emplace(cp860Text, shown).first->second.c_str();
+}
+
+const char* trUtf8(const char* utf8Text) {
+    if (installed == nullptr) return utf8Text;
+    const char* translated = installed(utf8Text);
+    return translated != nullptr ? translated : utf8Text;
+}

@@ -1,0 +1,36 @@
+#pragma once
+// The player's language for what the screen shows. The game's own texts
+// (code page 860 bytes, as the screen draws them) are the source strings:
+// with no language chosen, or no translation of a text, `tr` hands back
+// the text itself, byte for byte. A translation is looked up by the
+// text's UTF-8 form and drawn in code page 860 again; a letter the code
+// page lacks shows as its nearest plain letter, or as '?'.
+//
+// Formats are translated before they are filled in, never after:
+// `snprintf(out, size, tr("ENVIAR TIRO %d"), n)`; the catalogues are
+// checked at build time to keep each format's conversions as they are.
+
+// Marks a text for the catalogues where it is defined, away from where it
+// is translated.
+#define N_(text) text
+
+// Looks a UTF-8 source text up in the player's language; returns its
+// translation (UTF-8), or the argument itself when there is none.
+using Translator = const char* (*)(const char* utf8Text);
+
+// Installed by the platform once it has chosen the language; none (the
+// default) shows every text as it stands.
+void setTranslator(Translator translator);
+
+// `cp860Text` in the player's language, as code page 860 bytes. The
+// result lives as long as the program (or until the translator changes).
+const char* tr(const char* cp860Text);
+
+// A UTF-8 text for the terminal (the help, the message of a refused start)
+// in the player's language, UTF-8 still.
+const char* trUtf8(const char* utf8Text);
+
+// The UTF-8 form of a code page 860 text, and back (for what the code page
+// lacks, the nearest plain letter or '?').
+void utf8FromCp860(const char* cp860Text, char* out, int size);
+void cp860FromUtf8(const char* utf8Text, char* out, int size);
