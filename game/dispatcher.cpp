@@ -217,7 +217,7 @@ void serveLineUntilKey() {
 }
 
 void sendReady() {
-    char text[32];
+    char text[kReadyTextSize];
     formatReady(text, sizeof text);
     sendMessage(text);
     turnOrder.sent = true;
