@@ -17,6 +17,7 @@
 #include "link/framing.h"
 #include "testing/board_rows.h"
 #include "testing/fakes.h"
+#include "testing/player_keys.h"
 #include "tests/support/test_cases.h"
 
 // Where both stations offer that the last segment ends the game, the
@@ -184,5 +185,37 @@ TEST_P(Loser, SendsEndAtOnceOnlyWhereBothOfferTheLastShot) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Readies, Loser, ::testing::ValuesIn(kLoserCases), CaseName{});
+
+// --- the winner -------------------------------------------------------------------
+
+// The winner sits at its next aiming prompt when the END comes, and its
+// player may be firing: an Enter typed before the text showed must not end
+// the run unread.
+struct EndingCase {
+    const char* name;
+    const char* frame;  // as the receive leaves it
+    const char* shown;
+};
+
+const EndingCase kEndingCases[] = {
+    {"Won", "END#END#", "status 10 300 O outro jogador já era...você ganhou...Prima ENTER"},
+    {"PeerGaveUp", "ESC#ESC#", "status 10 300 O outro jogador desistiu...prima ENTER"},
+};
+
+class EndingScreen : public ::testing::TestWithParam<EndingCase> {};
+
+TEST_P(EndingScreen, WaitsForAnEnterTypedOnceItShows) {
+    FakeMachine machine;
+    machine.enterGraphics();
+    machine.useTheGamesWaysOut();
+    std::snprintf(rxBuffer, sizeof rxBuffer, "%s", GetParam().frame);
+    machine.keyboard.type(kEnterKey);  // the next shot, fired as the frame came
+    machine.keyboard.typeWhenIdle("x" + kEnterKey);
+    EXPECT_THROW(actOnMessage(), GameExit);
+    EXPECT_TRUE(machine.transcript.has(GetParam().shown));
+    EXPECT_TRUE(machine.keyboard.later.empty()) << "the run ended on the Enter typed before";
+}
+
+INSTANTIATE_TEST_SUITE_P(Endings, EndingScreen, ::testing::ValuesIn(kEndingCases), CaseName{});
 
 }  // namespace
