@@ -7,6 +7,7 @@
 
 #include "game/answers.h"
 #include "game/game_state.h"
+#include "game/ready_words.h"
 #include "game/shots.h"
 #include "game/turn_order.h"
 #include "link/catalogue.h"
@@ -183,8 +184,12 @@ void AskingAgain::shoot(int x, int y) {
         report_ = PendingReport{true, answer_, x, y, nowMs() + kFanfareMs};
     }
     // After the last shot of a half-turn nothing else would tell the other
-    // station that its answer came, and it may be the one that lost.
-    if (shotIndex == kShotsPerTurn) {
+    // station that its answer came, and it may be the one that lost. Where
+    // the last segment ends the game, so may a shot that sank a ship: the
+    // last segment always falls with one, and the few of a game cost a
+    // frame each, where every shot would cost a frame for nothing.
+    const bool mayHaveWon = answer_.report == Report::Sunk && agreed(ReadyWord::LastShotEnds);
+    if (shotIndex == kShotsPerTurn || mayHaveWon) {
         char seen[24];
         formatSeen(seen, sizeof seen, shot.number);
         sendMessage(seen);

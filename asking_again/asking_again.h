@@ -35,7 +35,7 @@ inline constexpr int kRememberedChats = 16;
 
 class AskingAgain final : public LineExtension {
   public:
-    const char* readyWord() const override { return kAskAgainWord; }
+    ReadyWord readyWord() const override { return ReadyWord::AskAgain; }
     std::optional<PollResult> actOn(const char* received) override;
     void shoot(int x, int y) override;
     void sendChat(const char* typed) override;

@@ -9,6 +9,7 @@
 
 #include "asking_again/asking_again.h"
 #include "game/line_extension.h"
+#include "game/ready_words.h"
 #include "game/turn_order.h"
 #include "link/catalogue.h"
 #include "link/port.h"
@@ -65,10 +66,13 @@ bool isReadyText(const std::string& text) {
     if (p + 2 > text.size() || text[p] != ' ' || (text[p + 1] != '0' && text[p + 1] != '1')) {
         return false;
     }
-    const std::string words = text.substr(p + 2);
-    // Only a station that offers asking again says so.
-    return words.empty() ||
-           (offeredExtension() != nullptr && words == std::string(" ") + kAskAgainWord);
+    // The words of what the station offers, and no others.
+    std::string offered;
+    for (std::size_t i = 0; i < kReadyWordCount; ++i) {
+        const ReadyWord word = static_cast<ReadyWord>(i);
+        if (weOffer(word)) offered += " " + std::string(readyWordText(word));
+    }
+    return text.substr(p + 2) == offered;
 }
 
 // A ship report with its size as '0' plus the number of segments: one to

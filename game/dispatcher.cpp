@@ -81,6 +81,10 @@ PollResult answerShot(const char* keyword) {
 }
 
 [[noreturn]] void endWithText(const char* text, Ending ending) {
+    // Keys typed before the text shows were meant for the prompt it
+    // replaces: the Enter that fired a shot as the END came must not end
+    // the run before the player has read that he won.
+    flushKeyboard();
     showStatusText(text, 10, 300);
     tellEnding(ending);
     waitForEnter();
@@ -217,7 +221,7 @@ void serveLineUntilKey() {
 }
 
 void sendReady() {
-    char text[32];
+    char text[kReadyTextSize];
     formatReady(text, sizeof text);
     sendMessage(text);
     turnOrder.sent = true;

@@ -5,10 +5,12 @@
 // the computer player) reads what it needs and changes it only through
 // the game's named calls (game/shots.h, game/line_extension.h).
 
+#include <array>
 #include <cstdint>
 
 #include "board/board.h"
 #include "board/geometry.h"
+#include "link/catalogue.h"
 
 inline constexpr int kShotsPerTurn = 3;
 
@@ -16,10 +18,10 @@ inline constexpr int kShotsPerTurn = 3;
 // it may shoot only while we receive, or while we wait to agree who starts.
 enum class TurnPhase { NotReceiving, AgreeingOrder, Receiving };
 
-// What the other station has shown of the line extension we offer.
-struct PeerExtension {
-    bool offers = false;   // one of its READYs (or a frame of the extension) offered it
-    bool refuses = false;  // a READY of its arrived whole without the offer
+// What the other station has shown of one word of READY (game/ready_words.h).
+struct PeerWord {
+    bool offers = false;   // one of its READYs (or a frame only such a station sends) offered it
+    bool refuses = false;  // a READY of its arrived whole without the word
 };
 
 struct GameState {
@@ -31,7 +33,7 @@ struct GameState {
     std::uint16_t shotIndex = 0;                      // shots made or answered in this half-turn
     std::uint8_t peekUsed = 0;                        // the board peek has been used in this run
     TurnPhase turnPhase = TurnPhase::NotReceiving;
-    PeerExtension peerExtension;
+    std::array<PeerWord, kReadyWordCount> peerWords{};  // by ReadyWord
 };
 
 extern GameState theGame;

@@ -1,6 +1,6 @@
 #include "game/line_extension.h"
 
-#include "game/game_state.h"
+#include "game/ready_words.h"
 
 namespace {
 
@@ -13,15 +13,15 @@ void installLineExtension(LineExtension* extension) {
 }
 
 void notePeerOffersExtension() {
-    theGame.peerExtension.offers = true;
+    if (installed != nullptr) notePeerOffers(installed->readyWord());
 }
 
 void notePeerRefusesExtension() {
-    theGame.peerExtension.refuses = true;
+    if (installed != nullptr) notePeerRefuses(installed->readyWord());
 }
 
 bool peerOffersExtension() {
-    return theGame.peerExtension.offers;
+    return installed != nullptr && peerOffers(installed->readyWord());
 }
 
 LineExtension* offeredExtension() {
@@ -29,11 +29,12 @@ LineExtension* offeredExtension() {
 }
 
 LineExtension* agreedExtension() {
-    return theGame.peerExtension.offers ? installed : nullptr;
+    return peerOffersExtension() ? installed : nullptr;
 }
 
 LineExtension* listeningExtension() {
-    const PeerExtension& peer = theGame.peerExtension;
-    if (peer.refuses && !peer.offers) return nullptr;
+    if (installed == nullptr) return nullptr;
+    const ReadyWord word = installed->readyWord();
+    if (peerRefuses(word) && !peerOffers(word)) return nullptr;
     return installed;
 }

@@ -9,12 +9,13 @@
 
 #include "board/board.h"
 #include "game/dispatcher.h"
+#include "link/catalogue.h"
 
 class LineExtension {
   public:
     virtual ~LineExtension() = default;
     // The word our READY carries to offer the extension.
-    virtual const char* readyWord() const = 0;
+    virtual ReadyWord readyWord() const = 0;
     // A received message in rxBuffer that is the extension's own, acted on
     // before the keyword search; nothing when the game's own handling
     // applies.
@@ -36,11 +37,11 @@ class LineExtension {
     virtual void reset() = 0;
 };
 
-// Installs the extension the station offers (none: nullptr).
+// Installs the extension the station offers (none: nullptr); our READY
+// carries its word while it is installed.
 void installLineExtension(LineExtension* extension);
-// What the other station has shown of the extension: one of its READYs
-// (or a frame only a station that offers it sends) offered it; a READY of
-// its arrived whole without the offer.
+// What the other station has shown of the installed extension's word
+// (game/ready_words.h); nothing without one.
 void notePeerOffersExtension();
 void notePeerRefusesExtension();
 bool peerOffersExtension();

@@ -3,6 +3,7 @@
 #include "board/board.h"
 #include "game/game_events.h"
 #include "game/game_state.h"
+#include "game/ready_words.h"
 #include "game/turn_order.h"
 
 namespace {
@@ -12,7 +13,7 @@ namespace {
 // half-turn. Any other shot (a hostile station, or a frame repeated by a
 // damaged line) would splash a fleet being placed or sink one at will.
 bool shotAllowed() {
-    if (shotIndex >= kShotsPerTurn) return false;
+    if (receivingHalfTurnOver()) return false;
     switch (turnPhase) {
         case TurnPhase::Receiving:
             return true;
@@ -31,6 +32,11 @@ void noteShotWhileAgreeing() {
 }
 
 }  // namespace
+
+bool receivingHalfTurnOver() {
+    if (shotIndex >= kShotsPerTurn) return true;
+    return agreed(ReadyWord::LastShotEnds) && !ownBoard.contains(CELL_SHIP);
+}
 
 std::optional<LandedShot> landShot(int x, int y) {
     if (!shotAllowed()) return std::nullopt;

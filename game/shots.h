@@ -15,6 +15,11 @@ struct LandedShot {
     int shipSize;         // for a hit: the ship's segments, hit ones included
 };
 
+// Whether the half-turn we receive has taken its shots: three, or, once
+// both stations have agreed that the last segment ends the game, the one
+// that left our fleet without an intact segment.
+bool receivingHalfTurnOver();
+
 // A shot from the other station at (x, y) of our board, if one may land
 // now (we receive, three a half-turn): the cell changes, the board is
 // drawn and the shot counted. Nothing when it may not land; it is then

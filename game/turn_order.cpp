@@ -1,9 +1,11 @@
 #include "game/turn_order.h"
 
+#include <array>
 #include <cstdio>
 #include <cstring>
+#include <string_view>
 
-#include "game/line_extension.h"
+#include "game/ready_words.h"
 #include "link/catalogue.h"
 
 TurnOrder turnOrder;
@@ -12,20 +14,42 @@ void resetTurnOrder() {
     turnOrder = TurnOrder{};
 }
 
+namespace {
+
+constexpr std::size_t longestReadyText() {
+    // The claim and a blank, a token of ten digits, a blank and the flag.
+    std::size_t length = lengthOf(kReadyKeywordAndBlank) + 2 + 10 + 2;
+    for (const std::string_view word : kReadyWords) length += 1 + word.size();
+    return length + 1;
+}
+static_assert(longestReadyText() <= kReadyTextSize, "a READY with every word is cut short");
+
+}  // namespace
+
 void formatReady(char* text, std::size_t size) {
-    const LineExtension* extension = offeredExtension();
+    char words[kReadyTextSize] = "";
+    for (std::size_t i = 0; i < kReadyWordCount; ++i) {
+        const ReadyWord word = static_cast<ReadyWord>(i);
+        if (!weOffer(word)) continue;
+        const std::string_view shown = readyWordText(word);
+        const std::size_t used = std::strlen(words);
+        std::snprintf(words + used, sizeof words - used, " %.*s", static_cast<int>(shown.size()),
+                      shown.data());
+    }
     std::snprintf(text, size, kReadyFormat, static_cast<int>(turnOrder.ourClaim),
-                  static_cast<unsigned>(turnOrder.ourToken), turnOrder.heardPeer ? 1 : 0,
-                  extension ? " " : "", extension ? extension->readyWord() : "");
+                  static_cast<unsigned>(turnOrder.ourToken), turnOrder.heardPeer ? 1 : 0, words);
 }
 
 namespace {
+
+// Which words of kReadyWords a copy carries, by ReadyWord.
+using WordsCarried = std::array<bool, kReadyWordCount>;
 
 struct ReadyFields {
     Claim claim;
     std::uint32_t token;
     bool heardUs;
-    bool offersExtension;
+    WordsCarried words;
 };
 
 bool isWordCharacter(char c) {
@@ -34,21 +58,17 @@ bool isWordCharacter(char c) {
 
 // Reads the words after the fields, each " WORD" of capitals and digits, up
 // to the end of the copy; returns where that is, or null when the copy
-// holds anything else.
-const char* readWords(const char* p, bool& offersExtension) {
-    const LineExtension* extension = offeredExtension();
-    offersExtension = false;
+// holds anything else. A word it does not know is passed over.
+const char* readWords(const char* p, WordsCarried& carried) {
+    carried = {};
     while (p[0] == ' ') {
         const char* word = p + 1;
         const char* end = word;
         while (isWordCharacter(*end)) ++end;
         if (end == word) return nullptr;
-        if (extension != nullptr) {
-            const std::size_t length = static_cast<std::size_t>(end - word);
-            const char* ours = extension->readyWord();
-            if (std::strlen(ours) == length && std::strncmp(word, ours, length) == 0) {
-                offersExtension = true;
-            }
+        const std::string_view read(word, static_cast<std::size_t>(end - word));
+        for (std::size_t i = 0; i < kReadyWordCount; ++i) {
+            if (read == kReadyWords[i]) carried[i] = true;
         }
         p = end;
     }
@@ -70,7 +90,7 @@ bool parseFields(const char* after, ReadyFields& fields) {
     if (digits == 0 || token > 0xFFFFFFFFu) return false;
     if (p[0] != ' ' || (p[1] != '0' && p[1] != '1')) return false;
     fields.heardUs = p[1] == '1';
-    const char* end = readWords(p + 2, fields.offersExtension);
+    const char* end = readWords(p + 2, fields.words);
     if (end == nullptr || (*end != kSeparator && *end != '\0')) return false;
     fields.claim = after[1] == '1' ? Claim::FinishedFirst : Claim::FinishedSecond;
     fields.token = static_cast<std::uint32_t>(token);
@@ -112,7 +132,7 @@ ReadyNews takeReady(const char* received, bool& wantsReply) {
     bool bare = false;
     bool readable = false;
     bool anyNotHeard = false;
-    bool anyOffer = false;
+    WordsCarried offered{};
     ReadyFields fields{};
     for (const char* keyword = std::strstr(received, kReadyKeyword); keyword;
          keyword = std::strstr(keyword + 1, kReadyKeyword)) {
@@ -127,7 +147,9 @@ ReadyNews takeReady(const char* received, bool& wantsReply) {
             }
             // A changed flag costs at most one READY more.
             anyNotHeard = anyNotHeard || !copy.heardUs;
-            anyOffer = anyOffer || copy.offersExtension;
+            for (std::size_t i = 0; i < kReadyWordCount; ++i) {
+                offered[i] = offered[i] || copy.words[i];
+            }
             fields = copy;
             readable = true;
             continue;
@@ -144,10 +166,15 @@ ReadyNews takeReady(const char* received, bool& wantsReply) {
     if (readable && !fieldsReadTwice(received)) return ReadyNews::Damaged;
     wantsReply = readable && anyNotHeard;
     // A word damaged on the line can read as another word, or as none; so
-    // one copy with our word is an offer, and only a READY that arrived
-    // whole says that the other station makes none.
-    if (anyOffer) notePeerOffersExtension();
-    if (!anyOffer && bothCopiesAlike(received)) notePeerRefusesExtension();
+    // one copy with a word is its offer, and only a READY that arrived
+    // whole says that the other station does not make it. Each word is
+    // agreed by itself.
+    const bool whole = bothCopiesAlike(received);
+    for (std::size_t i = 0; i < kReadyWordCount; ++i) {
+        const ReadyWord word = static_cast<ReadyWord>(i);
+        if (offered[i]) notePeerOffers(word);
+        if (!offered[i] && whole) notePeerRefuses(word);
+    }
     const bool first = !turnOrder.heardPeer;
     if (first) {
         turnOrder.heardPeer = true;

@@ -6,6 +6,7 @@
 // finished first shoots; a tie goes to the higher token. A station that
 // sends a bare READY plays by the original rule, which the claims meet.
 
+#include <cstddef>
 #include <cstdint>
 
 enum class Claim : std::uint8_t { FinishedFirst = 1, FinishedSecond = 2 };
@@ -26,8 +27,10 @@ extern TurnOrder turnOrder;
 
 void resetTurnOrder();
 
-// Our READY text: "READY <claim> <token> <heard>", followed by the word of
-// the line extension we offer, if any.
+// Our READY text: "READY <claim> <token> <heard>", followed by the words
+// of what we offer (game/ready_words.h), each after a blank. It fits in
+// kReadyTextSize with every word.
+inline constexpr std::size_t kReadyTextSize = 64;
 void formatReady(char* text, std::size_t size);
 
 // What a received message says about READY: the first READY heard, a

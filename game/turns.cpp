@@ -64,7 +64,7 @@ void receivingHalfTurn() {
     if (!receivingAlreadyBegun) shotIndex = 0;
     receivingAlreadyBegun = false;
     turnPhase = TurnPhase::Receiving;
-    while (shotIndex < kShotsPerTurn) {
+    while (!receivingHalfTurnOver()) {
         char status[32];
         std::snprintf(status, sizeof status, "A RECEBER o TIRO %d", shotIndex);
         showStatus(status, 10, 300);

@@ -18,6 +18,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <iterator>
 #include <string_view>
 
 #include "screen/text_cut.h"
@@ -47,9 +48,10 @@ inline constexpr char kFirstRowDigit = '0';
 // READY or READY <claim 1|2> <token> <heard 0|1>[ <word>]...: plain; each station once its
 // fleet is placed, again after 1, 2, 4, 8, 8... s until the other's READY came (a bare READY
 // comes only from a station that knows no claims); answered by our READY while <heard> is 0.
+// The words (kReadyWords) are what the station offers besides the game's own frames.
 inline constexpr char kReadyKeyword[] = "READY";
 inline constexpr char kReadyKeywordAndBlank[] = "READY ";
-inline constexpr char kReadyFormat[] = "READY %d %u %d%s%s";  // claim, token, heard, " ", word
+inline constexpr char kReadyFormat[] = "READY %d %u %d%s";  // claim, token, heard, " <word>"...
 // ESC: plain; a station whose player gives up (Escape, or the window closed); no answer, the
 // receiver shows that the other player gave up and ends after Enter.
 inline constexpr char kGiveUpText[] = "ESC";
@@ -91,13 +93,28 @@ inline constexpr char kSyncCloseText[] = "###########";
 // What a station must hear to know that the other is there: both frames hold it.
 inline constexpr char kSyncHeard[] = "###";
 
+// --- The words of READY ---------------------------------------------------------
+// Each word offers one thing that two salvo stations add to the game, and
+// each is agreed by itself: it counts once both stations' READYs carry it.
+
+// Asking again for what the line lost (below).
+inline constexpr char kAskAgainWord[] = "AGAIN1";
+// The game ends with the last segment: the station whose fleet the shot
+// sank sends END at once, without waiting for the rest of the half-turn's
+// shots, and the shooter, once it has the answer to a shot that sank a
+// ship, says so with VISTO when it asks again. Adds no frame of its own.
+inline constexpr char kLastShotWord[] = "FIM1";
+
+// The words a READY may carry after its fields, each after a blank, in the
+// order a station sends them; ReadyWord names each by its place here.
+inline constexpr std::string_view kReadyWords[] = {kAskAgainWord, kLastShotWord};
+enum class ReadyWord : std::uint8_t { AskAgain, LastShotEnds };
+inline constexpr std::size_t kReadyWordCount = std::size(kReadyWords);
+
 // --- Asking again -------------------------------------------------------------
 // Only between two stations whose READY words agree (asking_again/): each
 // text is a plain frame, taken only when both its copies came alike, and a
 // request is sent again after a silence.
-
-// The READY word by which a station offers asking again.
-inline constexpr char kAskAgainWord[] = "AGAIN1";
 // TIRO<column letter><row digit> <number>: the shooter, numbered from 1 in the game; answered
 // by ALVO, the same answer again for a repeat; asked again after 500 ms, 20 times.
 inline constexpr char kNumberedShotFormat[] = "TIRO%c%c %u";
@@ -106,8 +123,9 @@ inline constexpr char kNumberedShotFormat[] = "TIRO%c%c %u";
 inline constexpr char kShotAnswerKeyword[] = "ALVO";
 inline constexpr char kShotAnswerFormat[] = "ALVO %u %u -";
 inline constexpr char kShotAnswerReportFormat[] = "ALVO %u %u %c%d";
-// VISTO <number>: the shooter, after the third answer of its half-turn; no answer (a defeated
-// station waits up to 3 s for it before END).
+// VISTO <number>: the shooter, after the third answer of its half-turn, and after an answer
+// that sank a ship where the last segment ends the game; no answer (a defeated station waits
+// up to 3 s for it before END).
 inline constexpr char kSeenKeyword[] = "VISTO";
 inline constexpr char kSeenFormat[] = "VISTO %u";
 // <number> MENSAGE <line>: a chat line, numbered from 1; answered by LIDO; sent again after
@@ -133,7 +151,8 @@ enum class ReadBy : std::uint8_t {
     Waiter,           // the sender itself, in its wait for an answer
     AskingAgain,      // the extension, before the dispatcher
 };
-// Who may send it: every station, or one that has agreed to ask again.
+// Who may send it: every station, or a salvo station: its READY with words, and the frames
+// of asking again once both have offered it.
 enum class Dialect : std::uint8_t { Game, AskingAgain };
 
 struct FrameKind {
@@ -182,7 +201,7 @@ inline constexpr FrameKind kFrames[] = {
     // 255 reads without it.
     {"acknowledgement", "", "", "&", Framing::Raw, ReadBy::Waiter, Dialect::Game},
 
-    {"ready-asking-again", kReadyKeyword, kReadyFormat, "READY 1 5 1 AGAIN1", Framing::Plain,
+    {"ready-with-words", kReadyKeyword, kReadyFormat, "READY 1 5 1 AGAIN1 FIM1", Framing::Plain,
      ReadBy::Dispatcher, Dialect::AskingAgain},
     {"numbered-shot", kShotKeyword, kNumberedShotFormat, "TIROA0 1", Framing::Plain,
      ReadBy::AskingAgain, Dialect::AskingAgain},
@@ -201,9 +220,6 @@ inline constexpr FrameKind kFrames[] = {
     {"column", kColumnKeyword, kColumnFormat, "COLUNA A 1c1c1e8e11", Framing::Plain,
      ReadBy::AskingAgain, Dialect::AskingAgain},
 };
-
-// The words a READY may carry after its fields, each after a blank.
-inline constexpr std::string_view kReadyWords[] = {kAskAgainWord};
 
 // The length of a text constant, without its terminating zero.
 template <std::size_t N>
@@ -237,10 +253,40 @@ constexpr bool allWellFormed() {
     return true;
 }
 
+// A READY word is read as a word of capitals and digits; and since a
+// station finds a keyword anywhere in a frame, a word that held one would
+// make a READY read as another frame at a station that knows no words.
+constexpr bool readyWordFits(std::string_view word) {
+    if (word.empty()) return false;
+    for (const char c : word) {
+        if (!((c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9'))) return false;
+    }
+    for (const FrameKind& kind : kFrames) {
+        if (!kind.keyword.empty() && word.find(kind.keyword) != std::string_view::npos) {
+            return false;
+        }
+    }
+    return true;
+}
+
+constexpr bool allReadyWordsFit() {
+    for (std::size_t i = 0; i < kReadyWordCount; ++i) {
+        if (!readyWordFits(kReadyWords[i])) return false;
+        for (std::size_t j = 0; j < i; ++j) {
+            if (kReadyWords[i] == kReadyWords[j]) return false;
+        }
+    }
+    return true;
+}
+
 }  // namespace catalogue_checks
 
 static_assert(catalogue_checks::allWellFormed(),
               "every text begins with its keyword and holds no reserved mark");
+static_assert(catalogue_checks::allReadyWordsFit(),
+              "every READY word is of capitals and digits, its own, and holds no keyword");
+static_assert(kReadyWords[static_cast<std::size_t>(ReadyWord::AskAgain)] == kAskAgainWord &&
+              kReadyWords[static_cast<std::size_t>(ReadyWord::LastShotEnds)] == kLastShotWord);
 static_assert(std::string_view(kReadyKeywordAndBlank).substr(0, lengthOf(kReadyKeyword)) ==
               kReadyKeyword);
 static_assert(std::string_view(kChatPrefix).substr(0, lengthOf(kChatKeyword)) == kChatKeyword);

@@ -10,6 +10,7 @@
 
 #include "asking_again/asking_again.h"
 #include "game/game_events.h"
+#include "game/ready_words.h"
 #include "link/line.h"
 #include "platform/bound_error_box.h"
 #include "platform/computer/computer_keyboard.h"
@@ -333,7 +334,9 @@ bool startPlatform(const Settings& settings, std::string& error) {
     backends.video = std::make_unique<ScreenshotVideo>(video);
     s.video = backends.video.get();
     // Offered in our READY; used only once the other station offers it too.
-    installLineExtension(settings.protocol == Protocol::Salvo ? &backends.askingAgain : nullptr);
+    const bool salvo = settings.protocol == Protocol::Salvo;
+    installLineExtension(salvo ? &backends.askingAgain : nullptr);
+    setReadyWordOffer(ReadyWord::LastShotEnds, salvo ? Offer::Made : Offer::Withheld);
     return true;
 }
 

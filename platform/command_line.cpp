@@ -60,7 +60,7 @@ Settings (environment variables; an empty value counts as unset):
   SALVO_SEED        a whole number a computer player's choices follow from
   SALVO_PROTOCOL    salvo (default) or design, a switch for tests: design
                     speaks only the plain protocol, without asking again
-                    for what the line lost
+                    for what the line lost or ending at the last segment
 
 Playing on two PCs, over a null-modem serial cable (38,400 baud, 8N1; the
 user needs the dialout group), on each PC:

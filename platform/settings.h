@@ -20,8 +20,9 @@ enum class VideoMode { Window, Headless };
 // Who types this station's keys.
 enum class PlayerKind { Person, Computer };
 // Design: only the plain protocol, without the words by which two salvo
-// stations agree to ask again for what the line lost, so that a test can
-// pit a salvo station against one that knows nothing of them.
+// stations agree to ask again for what the line lost and to end the game at
+// the last segment, so that a test can pit a salvo station against one that
+// knows nothing of them.
 enum class Protocol { Salvo, Design };
 
 // How well a computer player plays, from 1 to 3; 3 when no level is given.

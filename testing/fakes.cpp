@@ -8,6 +8,7 @@
 #include "game/lifecycle.h"
 #include "game/line_extension.h"
 #include "game/ready_wait.h"
+#include "game/ready_words.h"
 #include "game/stack_overflow.h"
 #include "game/turn_order.h"
 #include "link/framing.h"
@@ -45,8 +46,10 @@ FakeMachine::FakeMachine() {
     s.transcript = &transcript;
     s.line = &cable.endA();
     cable.endA().onIdle = [this](KeyWake keyWake) { keyboard.releaseLater(keyWake); };
-    // The game's own protocol unless a test installs an extension.
+    // The game's own protocol unless a test installs an extension or
+    // offers a word.
     installLineExtension(nullptr);
+    withholdReadyWords();
     resetProgram();
     // Key waits serve the line and the walk reports its overflow, as they
     // always do in the game.
@@ -70,6 +73,7 @@ FakeMachine::~FakeMachine() {
     setWaitGuard(nullptr);
     setStackOverflowHandler(nullptr);
     installLineExtension(nullptr);
+    withholdReadyWords();
     surfaces() = Surfaces{};
 }
 

@@ -12,6 +12,7 @@
 #include "game/dispatcher.h"
 #include "game/game_state.h"
 #include "game/line_extension.h"
+#include "game/ready_words.h"
 #include "game/turn_order.h"
 #include "game/turns.h"
 #include "link/framing.h"
@@ -322,6 +323,42 @@ TEST_F(AskingAgainTest, TheLastShotOfAHalfTurnIsConfirmed) {
     EXPECT_EQ(peer.count("VISTO 3"), 1);
     EXPECT_EQ(peer.count("VISTO 1") + peer.count("VISTO 2"), 0);
 }
+
+// Where the last segment ends the game, the station shot at may lose to any
+// shot that sinks a ship, and waits for the VISTO of its answer before END.
+struct SeenCase {
+    const char* name;
+    Offer lastShotOffered;  // by both stations
+    int seenAfterTheSinking;
+};
+
+const SeenCase kSeenCases[] = {
+    {"LastShotAgreed", Offer::Made, 1},
+    {"LastShotNotAgreed", Offer::Withheld, 0},
+};
+
+class SeenAfterASinking : public AskingAgainTest, public ::testing::WithParamInterface<SeenCase> {};
+
+TEST_P(SeenAfterASinking, OnlyWhereTheLastSegmentEndsTheGame) {
+    const SeenCase& c = GetParam();
+    setReadyWordOffer(ReadyWord::LastShotEnds, c.lastShotOffered);
+    if (c.lastShotOffered == Offer::Made) notePeerOffers(ReadyWord::LastShotEnds);
+    myTurn = 1;
+    // A lone segment at (1, 0) sinks with the second shot; the first and
+    // the third fall in water.
+    fillBoard(peer.board, {".S........", "..........", "..........", "..........", "..........",
+                           "..........", "..........", "..........", "..........", ".........."});
+    machine.keyboard.typeWhenIdle(arrowsBetween(0, 0, 3, 3) + kEnterKey);
+    machine.keyboard.typeWhenIdle(arrowsBetween(3, 3, 1, 0) + kEnterKey);
+    machine.keyboard.typeWhenIdle(arrowsBetween(1, 0, 5, 5) + kEnterKey);
+    machine.keyboard.typeWhenIdle(kEscapeKey + kEnterKey);
+    EXPECT_THROW(playTurns(), GameExit);
+    EXPECT_EQ(peer.count("VISTO 1"), 0);
+    EXPECT_EQ(peer.count("VISTO 2"), c.seenAfterTheSinking);
+    EXPECT_EQ(peer.count("VISTO 3"), 1);
+}
+
+INSTANTIATE_TEST_SUITE_P(Offers, SeenAfterASinking, ::testing::ValuesIn(kSeenCases), CaseName{});
 
 TEST_F(AskingAgainTest, ASunkReportInTheAnswerMarksTheWaterAroundTheShotCell) {
     myTurn = 1;

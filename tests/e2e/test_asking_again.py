@@ -46,7 +46,8 @@ class SingleFault:
 # first is drawn, so each text here fits either. Station one's first shot
 # sinks a ship of one (A1), station two's hits the ship of five (C5); only
 # station one shoots at A9, with its 17th shot. The winner sinks the last
-# ship with its 25th shot and fires two more before the defeat.
+# ship with its 25th shot, and the defeat follows at once: the last segment
+# ends the game between two salvo stations.
 CASES = [
     SingleFault("the first shot's column damaged", "damage", "TIRO", FIRST_SHOT),
     SingleFault("the first shot's row lost", "drop", "TIROA", FIRST_SHOT),
@@ -73,10 +74,11 @@ CASES = [
     SingleFault("a byte of a chat line lost", "drop", "MENSAGE ola de", FIRST_CHAT),
     SingleFault("a chat confirmation damaged", "damage", "LIDO ", FIRST_CHAT, back=True),
     SingleFault("a chat confirmation's separator lost", "drop", "LIDO 1", FIRST_CHAT, back=True),
-    SingleFault("the offer in READY damaged", "damage", "AGAIN", r"^READY .* AGAIN1$"),
-    SingleFault("the offer in READY cut short", "drop", "AGAIN", r"^READY .* AGAIN1$"),
-    SingleFault("the last VISTO damaged", "damage", "VISTO 27", r"^END$", back=True),
-    SingleFault("the last VISTO's separator lost", "drop", "VISTO 27", r"^END$", back=True),
+    SingleFault("the offer in READY damaged", "damage", "AGAIN", r"^READY .* AGAIN1 FIM1$"),
+    SingleFault("the offer in READY cut short", "drop", "AGAIN", r"^READY .* AGAIN1 FIM1$"),
+    SingleFault("the last-segment offer in READY damaged", "damage", "FIM", r"^READY .* FIM1$"),
+    SingleFault("the last VISTO damaged", "damage", "VISTO 25", r"^END$", back=True),
+    SingleFault("the last VISTO's separator lost", "drop", "VISTO 25", r"^END$", back=True),
 ]
 
 
@@ -231,6 +233,10 @@ def design_problems(result):
         problems.append("the design station offered to ask again")
     if not any("AGAIN1" in text for text in texts_of(result, WAY_TO["two"])):
         problems.append("the salvo station did not offer to ask again")
+    if any("FIM1" in text for text in texts_of(result, WAY_TO["one"])):
+        problems.append("the design station offered to end at the last segment")
+    if not any("FIM1" in text for text in texts_of(result, WAY_TO["two"])):
+        problems.append("the salvo station did not offer to end at the last segment")
     return problems
 
 

@@ -1,0 +1,153 @@
+#include "game/ready_words.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <string>
+
+#include "asking_again/asking_again.h"
+#include "game/dispatcher.h"
+#include "game/game_state.h"
+#include "game/line_extension.h"
+#include "game/turn_order.h"
+#include "link/framing.h"
+#include "testing/fakes.h"
+#include "tests/support/test_cases.h"
+
+// Each word of READY is offered and agreed by itself: what the other
+// station's READYs show of one word says nothing of another.
+
+namespace {
+
+// What the other station has shown of one word.
+enum class Shown { Nothing, Offered, Refused };
+
+Shown shownOf(ReadyWord word) {
+    if (peerOffers(word)) return Shown::Offered;
+    return peerRefuses(word) ? Shown::Refused : Shown::Nothing;
+}
+
+struct WordsCase {
+    const char* name;
+    const char* firstCopy;
+    const char* secondCopy;  // empty: the frame was cut before it
+    Shown askAgain;
+    Shown lastShot;
+};
+
+constexpr Shown kOffered = Shown::Offered;
+constexpr Shown kRefused = Shown::Refused;
+constexpr Shown kNothing = Shown::Nothing;
+
+const WordsCase kWordsCases[] = {
+    {"AskingAgainAlone", "READY 1 5 1 AGAIN1", "READY 1 5 1 AGAIN1", kOffered, kRefused},
+    {"LastShotAlone", "READY 1 5 1 FIM1", "READY 1 5 1 FIM1", kRefused, kOffered},
+    {"Both", "READY 1 5 1 AGAIN1 FIM1", "READY 1 5 1 AGAIN1 FIM1", kOffered, kOffered},
+    {"BothTheOtherWayRound", "READY 1 5 1 FIM1 AGAIN1", "READY 1 5 1 FIM1 AGAIN1", kOffered,
+     kOffered},
+    {"AmongWordsOfOtherVersions", "READY 1 5 1 AGAIN2 FIM1 FIM2", "READY 1 5 1 AGAIN2 FIM1 FIM2",
+     kRefused, kOffered},
+    {"None", "READY 1 5 1", "READY 1 5 1", kRefused, kRefused},
+    {"Bare", "READY", "READY", kRefused, kRefused},
+    {"APrefixOnly", "READY 1 5 1 FIM", "READY 1 5 1 FIM", kRefused, kRefused},
+    // A READY whose fields did not come twice decides nothing and says
+    // nothing of any word: its sender says it again.
+    {"OneWordDamagedInOneCopy", "READY 1 5 1 AGAIN1 FIM1", "READY 1 5 1 AGAIN1 FIMI", kNothing,
+     kNothing},
+    {"OneWordDamagedInBothCopies", "READY 1 5 1 AGAIN1 FIM", "READY 1 5 1 AGAIN1 FXM1", kNothing,
+     kNothing},
+    {"TokenDigitDoubled", "READY 1 55 1 FIM1", "READY 1 5 1 FIM1", kNothing, kNothing},
+    {"CutBeforeTheWords", "READY 1 5 1", "", kNothing, kNothing},
+    // Caught late, the first copy lost bytes of its keyword: one readable
+    // copy offers each word it carries, and the frame, not whole, refuses
+    // none.
+    {"CaughtLate", "DY 1 5 1 AGAIN1 FIM1", "READY 1 5 1 AGAIN1 FIM1", kOffered, kOffered},
+    {"CaughtLateWithOneWord", "DY 1 5 1 AGAIN1", "READY 1 5 1 AGAIN1", kOffered, kNothing},
+};
+
+class ReadyWords : public ::testing::TestWithParam<WordsCase> {
+  protected:
+    FakeMachine machine;
+    AskingAgain extension;
+
+    void SetUp() override {
+        installLineExtension(&extension);
+        setReadyWordOffer(ReadyWord::LastShotEnds, Offer::Made);
+    }
+};
+
+TEST_P(ReadyWords, EachIsOfferedOrRefusedByItself) {
+    const WordsCase& c = GetParam();
+    if (*c.secondCopy != '\0') {
+        std::snprintf(rxBuffer, sizeof rxBuffer, "%s#%s#", c.firstCopy, c.secondCopy);
+    } else {
+        std::snprintf(rxBuffer, sizeof rxBuffer, "%s", c.firstCopy);
+    }
+    actOnMessage();
+    EXPECT_EQ(shownOf(ReadyWord::AskAgain), c.askAgain);
+    EXPECT_EQ(shownOf(ReadyWord::LastShotEnds), c.lastShot);
+    EXPECT_EQ(agreed(ReadyWord::AskAgain), c.askAgain == kOffered);
+    EXPECT_EQ(agreedExtension() != nullptr, c.askAgain == kOffered);
+    EXPECT_EQ(agreed(ReadyWord::LastShotEnds), c.lastShot == kOffered);
+}
+
+INSTANTIATE_TEST_SUITE_P(Readies, ReadyWords, ::testing::ValuesIn(kWordsCases), CaseName{});
+
+TEST(ReadyWordsAgreed, OnlyWhereThisStationOffersTheWordToo) {
+    FakeMachine machine;
+    std::snprintf(rxBuffer, sizeof rxBuffer, "READY 1 5 1 AGAIN1 FIM1#READY 1 5 1 AGAIN1 FIM1#");
+    actOnMessage();
+    EXPECT_FALSE(agreed(ReadyWord::AskAgain));
+    EXPECT_FALSE(agreed(ReadyWord::LastShotEnds));
+    setReadyWordOffer(ReadyWord::LastShotEnds, Offer::Made);
+    EXPECT_TRUE(agreed(ReadyWord::LastShotEnds));
+    EXPECT_FALSE(agreed(ReadyWord::AskAgain));
+}
+
+// --- our READY ---------------------------------------------------------------------
+
+struct OfferCase {
+    const char* name;
+    bool askingAgainInstalled;
+    Offer lastShot;
+    const char* ready;
+};
+
+const OfferCase kOfferCases[] = {
+    {"Nothing", false, Offer::Withheld, "READY 1 0 0"},
+    {"AskingAgain", true, Offer::Withheld, "READY 1 0 0 AGAIN1"},
+    {"LastShot", false, Offer::Made, "READY 1 0 0 FIM1"},
+    {"Both", true, Offer::Made, "READY 1 0 0 AGAIN1 FIM1"},
+};
+
+class OurReady : public ::testing::TestWithParam<OfferCase> {
+  protected:
+    FakeMachine machine;
+    AskingAgain extension;
+};
+
+TEST_P(OurReady, CarriesTheWordOfEachOfferInTheirOrder) {
+    const OfferCase& c = GetParam();
+    if (c.askingAgainInstalled) installLineExtension(&extension);
+    setReadyWordOffer(ReadyWord::LastShotEnds, c.lastShot);
+    char text[kReadyTextSize];
+    formatReady(text, sizeof text);
+    EXPECT_STREQ(text, c.ready);
+}
+
+INSTANTIATE_TEST_SUITE_P(Offers, OurReady, ::testing::ValuesIn(kOfferCases), CaseName{});
+
+TEST(OurReadyOnTheLine, TheLongestGoesOutWhole) {
+    FakeMachine machine;
+    AskingAgain extension;
+    installLineExtension(&extension);
+    setReadyWordOffer(ReadyWord::LastShotEnds, Offer::Made);
+    turnOrder.ourClaim = Claim::FinishedSecond;
+    turnOrder.ourToken = 4294967295u;
+    turnOrder.heardPeer = true;
+    sendReady();
+    const std::string text = "READY 2 4294967295 1 AGAIN1 FIM1";
+    EXPECT_EQ(machine.takeSent(), text + "#" + text + "#*");
+}
+
+}  // namespace
