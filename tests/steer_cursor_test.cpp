@@ -291,9 +291,9 @@ TEST_F(SteeringTest, SunkReportWhileSteeringWalksFromTheWhiteCursor) {
     whenWaiting([] {}, "\r");
     EXPECT_EQ(steerCursor(targetBoard), kEnter);
     const auto rows = boardRows(targetBoard);
-    EXPECT_EQ(rows[2], "...ooo....");
+    EXPECT_EQ(rows[2], "....o.....");
     EXPECT_EQ(rows[3], "...oSo....");
-    EXPECT_EQ(rows[4], "...ooo....");
+    EXPECT_EQ(rows[4], "....o.....");
     EXPECT_EQ(logLines(), std::vector<std::string>{"log 12 <CPU> Afundou um barco de 1 canos."});
 }
 
