@@ -5,6 +5,7 @@
 #include "game/game_events.h"
 #include "game/game_state.h"
 #include "game/line_extension.h"
+#include "game/look.h"
 #include "game/phases.h"
 #include "link/catalogue.h"
 #include "link/framing.h"
@@ -39,6 +40,7 @@ void resetProgram() {
     resetMessageLog();
     resetLinkState();
     resetGameState();
+    resetLook();
     resetGamePhases();
     removeAllGameObservers();
     if (LineExtension* extension = offeredExtension()) extension->reset();

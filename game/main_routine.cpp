@@ -1,6 +1,8 @@
+#include "game/board_view.h"
 #include "game/game_state.h"
 #include "game/lifecycle.h"
 #include "game/phases.h"
+#include "game/shot_news.h"
 #include "game/synchronise.h"
 #include "link/framing.h"
 #include "screen/console.h"
@@ -21,8 +23,10 @@ void runGame() {
                    200);
     synchroniseStations();
     cleardevice();
-    ownBoard.draw();
-    targetBoard.draw();
+    showBoard(ownBoard);
+    showBoard(targetBoard);
+    drawBoardTitles();
+    followShotsInPanel();
     char begin[] = "LET THE GAME BEGIN";
     logMessage("<CPU>", begin, 3);
     drawMessagePanel();

@@ -1,11 +1,13 @@
 #include <cstdio>
 
 #include "board/fleet_check.h"
+#include "game/board_view.h"
 #include "game/dispatcher.h"
 #include "game/game_events.h"
 #include "game/game_state.h"
 #include "game/lifecycle.h"
 #include "game/phases.h"
+#include "game/sounds.h"
 #include "game/steer_cursor.h"
 #include "link/framing.h"
 #include "screen/console.h"
@@ -54,9 +56,7 @@ void placeFleet() {
                     cell = CELL_SHIP;
                 }
             } else {
-                tone(1500, 150);
-                tone(500, 300);
-                nosound();
+                playRefusalBuzz();
             }
         }
         if (key == kEscape) giveUp();
@@ -66,5 +66,5 @@ void placeFleet() {
             --placed;
         }
     }
-    ownBoard.draw();
+    showBoard(ownBoard);
 }

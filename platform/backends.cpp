@@ -10,6 +10,7 @@
 
 #include "asking_again/asking_again.h"
 #include "game/game_events.h"
+#include "game/look.h"
 #include "link/line.h"
 #include "platform/bound_error_box.h"
 #include "platform/computer_keyboard.h"
@@ -169,6 +170,7 @@ class WindowWatcher final : public GameObserver {
                 break;
             case GameEventKind::TargetCell:
             case GameEventKind::ShipReported:
+            case GameEventKind::ShotLanded:
                 break;
         }
     }
@@ -334,6 +336,7 @@ bool startPlatform(const Settings& settings, std::string& error) {
     s.video = backends.video.get();
     // Offered in our READY; used only once the other station offers it too.
     installLineExtension(settings.protocol == Protocol::Salvo ? &backends.askingAgain : nullptr);
+    setLook(settings.look);
     return true;
 }
 

@@ -7,6 +7,7 @@
 #include <optional>
 #include <string>
 
+#include "game/look.h"
 #include "platform/square_wave.h"
 #include "platform/tcp_line.h"
 #include "platform/window_paint.h"
@@ -51,6 +52,7 @@ struct Settings {
     std::optional<int> paceMs;                    // none: kDefaultPaceMs
     std::optional<std::uint64_t> seed;            // none: a fresh game each time
     Protocol protocol = Protocol::Salvo;
+    ::Look look = ::Look::Salvo;
 };
 
 inline constexpr const char* kDefaultPort = "/dev/ttyS0";

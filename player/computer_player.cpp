@@ -52,6 +52,7 @@ void ComputerPlayer::observe(const GameEvent& event) {
             break;
         case GameEventKind::CursorShown:
         case GameEventKind::CursorHidden:
+        case GameEventKind::ShotLanded:
             break;
     }
 }

@@ -13,6 +13,7 @@
 
 #include "board/board.h"
 #include "game/game_state.h"
+#include "game/look.h"
 #include "game/turn_order.h"
 #include "link/framing.h"
 #include "link/port.h"
@@ -617,6 +618,7 @@ class DispatcherShots : public DispatcherTest, public ::testing::WithParamInterf
 
 TEST_P(DispatcherShots, AreAnsweredAtOnceAndReportedAfterTheFanfare) {
     const Shot& c = GetParam();
+    setLook(Look::Design);  // the cell in its own colour, a sunk segment as any hit
     fillBoard(ownBoard, c.board);
     shotIndex = 1;
     struct Write {
