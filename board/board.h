@@ -18,7 +18,7 @@ enum class WalkMode : int {
     Size = 0,              // counts it: the ship's size
     Clear = 1,             // turns it to water and counts it
     IntactSegments = 2,    // counts it if not yet hit
-    MarkSurroundings = 3,  // marks the untried water around it as known
+    MarkSurroundings = 3,  // marks the untried water beside it as known
 };
 
 // Ten by ten cells, stored column by column: cell (x, y) at x * 10 + y.
@@ -45,7 +45,8 @@ struct Board {
 
     // Walks the ship (side-connected non-water group) holding (x, y).
     std::uint8_t walkShip(int x, int y, WalkMode mode);
-    // Marks untried water around (x, y) as known water.
+    // Marks untried water at the sides of (x, y) as known water; the
+    // corners stay untried, as another ship may lie there.
     void markSurroundings(int x, int y);
 };
 

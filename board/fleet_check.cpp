@@ -1,12 +1,5 @@
 #include "board/fleet_check.h"
 
-namespace {
-
-constexpr int kLargestShip = 5;
-constexpr std::uint8_t kShipsOfSize[kLargestShip + 1] = {0, 4, 3, 2, 1, 1};
-
-}  // namespace
-
 FleetCheck checkFleet(const Board& fleet) {
     Board scratch(kTargetBoardX, kTargetBoardY);
     scratch.draw();

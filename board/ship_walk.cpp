@@ -2,9 +2,11 @@
 
 #include "board/board.h"
 
-// The eight neighbours as (dx, dy) pairs, ended by a dx of 2.
+// The four side neighbours as (dx, dy) pairs, ended by a dx of 2. Only
+// they are water for certain beside a sunk ship: ships never touch side
+// by side (they would be one ship), but a corner may hold another one.
 extern const std::int16_t neighbourOffsets[];
-const std::int16_t neighbourOffsets[] = {-1, -1, -1, 0, -1, 1, 0, -1, 0, 1, 1, -1, 1, 0, 1, 1, 2};
+const std::int16_t neighbourOffsets[] = {-1, 0, 0, -1, 0, 1, 1, 0, 2};
 
 namespace {
 

@@ -1,5 +1,5 @@
 // Fuzz target: the ship walk in every mode and the marking of a cell's
-// surroundings, on arbitrary boards from arbitrary cells, each checked
+// side neighbours, on arbitrary boards from arbitrary cells, each checked
 // against a plain search of the same group.
 
 #include <cstring>
@@ -18,6 +18,16 @@ int coordinateFrom(std::uint8_t selector) {
 
 int modeFrom(std::uint8_t selector) {
     return selector < 0xF0 ? selector % 5 : static_cast<std::int8_t>(selector);
+}
+
+// Only a cell's side neighbours are water for certain beside a sunk ship.
+void markSidesIn(Board& expected, const Board& before, int x, int y) {
+    constexpr int kSides[4][2] = {{-1, 0}, {1, 0}, {0, -1}, {0, 1}};
+    for (const auto& side : kSides) {
+        const int nx = x + side[0];
+        const int ny = y + side[1];
+        if (onBoard(nx, ny) && before.get(nx, ny) == CELL_WATER) expected.set(nx, ny, CELL_MISS);
+    }
 }
 
 bool sameCells(const Board& a, const Board& b) {
@@ -63,16 +73,7 @@ void checkWalk(const Board& before, int x, int y, int mode, FuzzStation& station
             break;
         case 3:
             for (int index : group) {
-                const int cx = index / kBoardSize;
-                const int cy = index % kBoardSize;
-                for (int dx = -1; dx <= 1; ++dx) {
-                    for (int dy = -1; dy <= 1; ++dy) {
-                        if (onBoard(cx + dx, cy + dy) &&
-                            before.get(cx + dx, cy + dy) == CELL_WATER) {
-                            expected.set(cx + dx, cy + dy, CELL_MISS);
-                        }
-                    }
-                }
+                markSidesIn(expected, before, index / kBoardSize, index % kBoardSize);
             }
             break;
         default:
@@ -86,14 +87,7 @@ void checkSurroundings(const Board& before, int x, int y) {
     Board board = before;
     board.markSurroundings(x, y);
     Board expected = before;
-    for (int dx = -1; dx <= 1; ++dx) {
-        for (int dy = -1; dy <= 1; ++dy) {
-            const bool neighbour = dx != 0 || dy != 0;
-            if (neighbour && onBoard(x + dx, y + dy) && before.get(x + dx, y + dy) == CELL_WATER) {
-                expected.set(x + dx, y + dy, CELL_MISS);
-            }
-        }
-    }
+    markSidesIn(expected, before, x, y);
     fuzzCheck(sameCells(board, expected), "the surroundings were marked wrong",
               describe(before, x, y, 3));
 }

@@ -5,10 +5,12 @@
 #include <cstring>
 
 #include "board/board.h"
+#include "game/board_view.h"
 #include "game/game_events.h"
 #include "game/game_state.h"
 #include "game/lifecycle.h"
 #include "game/line_extension.h"
+#include "game/look.h"
 #include "game/shots.h"
 #include "game/turn_order.h"
 #include "link/catalogue.h"
@@ -116,7 +118,8 @@ void showHitReport(int x, int y, int shipSize, char* shown) {
 void showSunkReport(int x, int y, int shipSize, char* shown) {
     const Board before = targetBoard;
     targetBoard.walkShip(x, y, WalkMode::MarkSurroundings);
-    targetBoard.draw();
+    if (salvoLook()) noteShipSunk(targetBoard, x, y);
+    showBoard(targetBoard);
     logMessage("<CPU>", shown, 12);
     drawMessagePanel();
     tellShipReported(x, y, ShipNews::Sunk, shipSize);

@@ -66,6 +66,10 @@ const char* cellName(CellNews cell) {
     return "?";
 }
 
+const char* shipName(ShipNews ship) {
+    return ship == ShipNews::Sunk ? "sunk" : "floats";
+}
+
 }  // namespace
 
 void addGameObserver(GameObserver* observer) {
@@ -112,9 +116,17 @@ int formatGameEvent(const GameEvent& event, char* text, int size) {
                                     cellName(event.cell));
             break;
         case GameEventKind::ShipReported:
-            written =
-                std::snprintf(text, length, "event ship %d %d %s %d", event.x, event.y,
-                              event.ship == ShipNews::Sunk ? "sunk" : "floats", event.shipSize);
+            written = std::snprintf(text, length, "event ship %d %d %s %d", event.x, event.y,
+                                    shipName(event.ship), event.shipSize);
+            break;
+        case GameEventKind::ShotLanded:
+            if (event.cell == CellNews::Hit && event.shipSize > 0) {
+                written = std::snprintf(text, length, "event landed %d %d hit %s %d", event.x,
+                                        event.y, shipName(event.ship), event.shipSize);
+            } else {
+                written = std::snprintf(text, length, "event landed %d %d %s", event.x, event.y,
+                                        cellName(event.cell));
+            }
             break;
     }
     return std::clamp(written, 0, size - 1);
@@ -151,4 +163,14 @@ void tellTargetCell(int x, int y, CellNews cell) {
 void tellShipReported(int x, int y, ShipNews ship, int shipSize) {
     publishGameEvent(
         {.kind = GameEventKind::ShipReported, .x = x, .y = y, .ship = ship, .shipSize = shipSize});
+}
+
+void tellShotLanded(int x, int y, CellNews cell, ShipNews ship, int shipSize) {
+    publishGameEvent({.kind = GameEventKind::ShotLanded,
+                      .board = BoardName::Own,
+                      .x = x,
+                      .y = y,
+                      .cell = cell,
+                      .ship = ship,
+                      .shipSize = shipSize});
 }

@@ -48,6 +48,11 @@ enum class GameEventKind : std::uint8_t {
     // The ship hit at (x, y) of the target board `ship`; `shipSize`
     // segments (0 when the report did not say).
     ShipReported,
+    // The other player's shot fell at (x, y) of the own board (off the
+    // board when the line damaged it): in water, or as a hit, which left
+    // the ship of `shipSize` segments `ship` (a shipSize of 0: the segment
+    // had been hit before).
+    ShotLanded,
 };
 
 struct GameEvent {
@@ -86,8 +91,10 @@ void tellAsked(Prompt prompt, int number = 0);
 void tellEnding(Ending ending);
 void tellTargetCell(int x, int y, CellNews cell);
 void tellShipReported(int x, int y, ShipNews ship, int shipSize);
+void tellShotLanded(int x, int y, CellNews cell, ShipNews ship, int shipSize);
 
 // The event as its transcript line, without the line end: "event asked aim
 // 1", "event target 3 1 water", "event ship 3 1 sunk 4", "event cursor
-// target 3 1", "event cursor none". Returns the length written.
+// target 3 1", "event cursor none", "event landed 3 1 hit floats 4",
+// "event landed 3 1 water". Returns the length written.
 int formatGameEvent(const GameEvent& event, char* text, int size);

@@ -9,6 +9,7 @@
 #include <cstdint>
 
 #include "board/board.h"
+#include "board/fleet_check.h"
 #include "board/geometry.h"
 #include "link/catalogue.h"
 
@@ -24,6 +25,16 @@ struct PeerWord {
     bool refuses = false;  // a READY of its arrived whole without the word
 };
 
+// The ships of one side known to be sunk. A board's cells keep the values
+// the line deals in (a sunk segment is a hit like any other there); which
+// of them belong to sunk ships is kept beside it, for the picture and the
+// panel.
+struct SunkShips {
+    std::array<bool, kBoardSize * kBoardSize> cells{};  // cell (x, y) at x * 10 + y
+    std::array<std::uint8_t, kLargestShip + 1> ofSize{};
+    bool has(int x, int y) const { return onBoard(x, y) && cells[x * kBoardSize + y]; }
+};
+
 struct GameState {
     // Built before the main routine in this order, torn down in reverse.
     Board ownBoard{kOwnBoardX, kOwnBoardY};           // the player's fleet; shots land here
@@ -34,6 +45,11 @@ struct GameState {
     std::uint8_t peekUsed = 0;                        // the board peek has been used in this run
     TurnPhase turnPhase = TurnPhase::NotReceiving;
     std::array<PeerWord, kReadyWordCount> peerWords{};  // by ReadyWord
+    SunkShips ownSunk;     // the player's ships the other player has sunk
+    SunkShips targetSunk;  // the other player's ships the player has sunk
+    // The board whose cursor shows as a frame while a key is awaited, or
+    // none (the salvo look frames the cursor instead of painting its cell).
+    const Board* framedCursorOn = nullptr;
 };
 
 extern GameState theGame;

@@ -5,6 +5,7 @@
 #include "game/game_events.h"
 #include "game/game_state.h"
 #include "game/line_extension.h"
+#include "game/look.h"
 #include "game/ready_wait.h"
 #include "game/stack_overflow.h"
 #include "link/catalogue.h"
@@ -40,6 +41,7 @@ void resetProgram() {
     resetMessageLog();
     resetLinkState();
     resetGameState();
+    resetLook();
     resetGamePhases();
     removeAllGameObservers();
     if (LineExtension* extension = offeredExtension()) extension->reset();

@@ -1,9 +1,11 @@
 #include "game/main_routine.h"
 
+#include "game/board_view.h"
 #include "game/game_state.h"
 #include "game/lifecycle.h"
 #include "game/placement.h"
 #include "game/ready_wait.h"
+#include "game/shot_news.h"
 #include "game/synchronise.h"
 #include "game/turns.h"
 #include "link/framing.h"
@@ -25,8 +27,10 @@ void runGame() {
                    200);
     synchroniseStations();
     cleardevice();
-    ownBoard.draw();
-    targetBoard.draw();
+    showBoard(ownBoard);
+    showBoard(targetBoard);
+    drawBoardTitles();
+    followShotsInPanel();
     char begin[] = "LET THE GAME BEGIN";
     logMessage("<CPU>", begin, 3);
     drawMessagePanel();

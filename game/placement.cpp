@@ -3,10 +3,12 @@
 #include <cstdio>
 
 #include "board/fleet_check.h"
+#include "game/board_view.h"
 #include "game/dispatcher.h"
 #include "game/game_events.h"
 #include "game/game_state.h"
 #include "game/lifecycle.h"
+#include "game/sounds.h"
 #include "game/steer_cursor.h"
 #include "link/framing.h"
 #include "screen/console.h"
@@ -55,9 +57,7 @@ void placeFleet() {
                     cell = CELL_SHIP;
                 }
             } else {
-                tone(1500, 150);
-                tone(500, 300);
-                nosound();
+                playRefusalBuzz();
             }
         }
         if (key == kEscape) giveUp();
@@ -67,5 +67,5 @@ void placeFleet() {
             --placed;
         }
     }
-    ownBoard.draw();
+    showBoard(ownBoard);
 }

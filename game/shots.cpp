@@ -1,8 +1,10 @@
 #include "game/shots.h"
 
 #include "board/board.h"
+#include "game/board_view.h"
 #include "game/game_events.h"
 #include "game/game_state.h"
+#include "game/look.h"
 #include "game/ready_words.h"
 #include "game/turn_order.h"
 
@@ -45,18 +47,31 @@ std::optional<LandedShot> landShot(int x, int y) {
         // A shot damaged on the line fell nowhere: the shooter learns
         // nothing of its cell, but both stations still count the shot.
         ++shotIndex;
+        tellShotLanded(x, y, CellNews::Water, ShipNews::Floats, 0);
         return LandedShot{CELL_WATER, ShotReport::None, 0};
     }
     const std::uint8_t answer = ownBoard.takeShot(x, y);
-    ownBoard.draw();
-    ++shotIndex;
     LandedShot landed{answer, ShotReport::None, 0};
     if (answer == CELL_SHIP) {
         const bool floats = ownBoard.walkShip(x, y, WalkMode::IntactSegments) != 0;
         landed.report = floats ? ShotReport::Hit : ShotReport::Sunk;
         landed.shipSize = ownBoard.walkShip(x, y, WalkMode::Size);
+        if (!floats && salvoLook()) noteShipSunk(ownBoard, x, y);
     }
+    showBoard(ownBoard);
+    ++shotIndex;
+    const bool hit = answer == CELL_SHIP || answer == CELL_HIT;
+    tellShotLanded(x, y, hit ? CellNews::Hit : CellNews::Water,
+                   landed.report == ShotReport::Sunk ? ShipNews::Sunk : ShipNews::Floats,
+                   landed.shipSize);
     return landed;
+}
+
+bool shotWouldTellNothing(int x, int y) {
+    // Once no cell is left untried every shot tells nothing, and a refusal
+    // would leave the half-turn no way to end.
+    return salvoLook() && targetBoard.contains(CELL_WATER) &&
+           (targetBoard.get(x, y) != CELL_WATER || theGame.targetSunk.has(x, y));
 }
 
 void storeShotAnswer(int x, int y, std::uint8_t answer) {
@@ -64,7 +79,7 @@ void storeShotAnswer(int x, int y, std::uint8_t answer) {
     // counts here too; only what it can mean is painted.
     if (isShotAnswer(answer)) targetBoard.set(x, y, answer);
     ++shotIndex;
-    targetBoard.draw();
+    showBoard(targetBoard);
     if (!isShotAnswer(answer)) return;
     const bool hit = answer == CELL_SHIP || answer == CELL_HIT;
     tellTargetCell(x, y, hit ? CellNews::Hit : CellNews::Water);

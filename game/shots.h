@@ -27,6 +27,12 @@ bool receivingHalfTurnOver();
 // answers as open water.
 std::optional<LandedShot> landShot(int x, int y);
 
+// Whether a shot at (x, y) of the target board would be spent on a cell
+// whose content is known already (a hit, a miss, water beside a sunk
+// ship): the salvo look refuses it, while any cell is still untried. The
+// design look spends it like any other.
+bool shotWouldTellNothing(int x, int y);
+
 // The answer to our shot at (x, y): stored on the target board when it is
 // one a station sends, counted, drawn and told to observers.
 void storeShotAnswer(int x, int y, std::uint8_t answer);

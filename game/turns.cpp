@@ -12,6 +12,7 @@
 #include "game/peek.h"
 #include "game/ready_wait.h"
 #include "game/shots.h"
+#include "game/sounds.h"
 #include "game/steer_cursor.h"
 #include "link/catalogue.h"
 #include "link/framing.h"
@@ -55,7 +56,11 @@ void shootingHalfTurn() {
         if (key == kEscape) giveUp();
         if (key == kPeekKey && isShotNumber(2) && peekUsed == 0) downloadBoard();
         if (key == kShowPeekKey && peekUsed != 0) peekBoard.draw();
-        if (key == kEnter) shoot();
+        if (key == kEnter && shotWouldTellNothing(targetBoard.cursorX(), targetBoard.cursorY())) {
+            playRefusalBuzz();
+        } else if (key == kEnter) {
+            shoot();
+        }
     }
     myTurn = 0;
 }

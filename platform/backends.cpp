@@ -10,6 +10,7 @@
 
 #include "asking_again/asking_again.h"
 #include "game/game_events.h"
+#include "game/look.h"
 #include "game/ready_words.h"
 #include "link/line.h"
 #include "platform/bound_error_box.h"
@@ -170,6 +171,7 @@ class WindowWatcher final : public GameObserver {
                 break;
             case GameEventKind::TargetCell:
             case GameEventKind::ShipReported:
+            case GameEventKind::ShotLanded:
                 break;
         }
     }
@@ -337,6 +339,7 @@ bool startPlatform(const Settings& settings, std::string& error) {
     const bool salvo = settings.protocol == Protocol::Salvo;
     installLineExtension(salvo ? &backends.askingAgain : nullptr);
     setReadyWordOffer(ReadyWord::LastShotEnds, salvo ? Offer::Made : Offer::Withheld);
+    setLook(settings.look);
     return true;
 }
 

@@ -61,6 +61,10 @@ Settings (environment variables; an empty value counts as unset):
   SALVO_PROTOCOL    salvo (default) or design, a switch for tests: design
                     speaks only the plain protocol, without asking again
                     for what the line lost or ending at the last segment
+  SALVO_LOOK        salvo (default) or design: design draws the screen as
+                    the game first did, without titles, sunk ships' marks,
+                    the framed cursor, the panel's shot lines or the refusal
+                    of a shot at a known cell
 
 Playing on two PCs, over a null-modem serial cable (38,400 baud, 8N1; the
 user needs the dialout group), on each PC:

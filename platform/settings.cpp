@@ -271,6 +271,10 @@ bool readSettings(EnvironmentLookup lookup, Settings& settings, std::string& err
                                                                {"design", Protocol::Design}};
     if (!readWord(lookup, "SALVO_PROTOCOL", kProtocols, settings.protocol, error)) return false;
 
+    constexpr std::pair<const char*, ::Look> kLooks[] = {{"salvo", ::Look::Salvo},
+                                                         {"design", ::Look::Design}};
+    if (!readWord(lookup, "SALVO_LOOK", kLooks, settings.look, error)) return false;
+
     settings.screenshotPath = valueOf(lookup, "SALVO_SCREENSHOT");
     settings.transcriptPath = valueOf(lookup, "SALVO_TRANSCRIPT");
     return readPlayer(lookup, settings, error);

@@ -7,6 +7,7 @@
 #include <optional>
 #include <string>
 
+#include "game/look.h"
 #include "platform/line/tcp_line.h"
 #include "platform/window/picture_geometry.h"
 #include "platform/window/square_wave.h"
@@ -52,6 +53,7 @@ struct Settings {
     std::optional<int> paceMs;                    // none: kDefaultPaceMs
     std::optional<std::uint64_t> seed;            // none: a fresh game each time
     Protocol protocol = Protocol::Salvo;
+    ::Look look = ::Look::Salvo;
 };
 
 inline constexpr const char* kDefaultPort = "/dev/ttyS0";

@@ -52,6 +52,7 @@ void ComputerPlayer::observe(const GameEvent& event) {
             break;
         case GameEventKind::CursorShown:
         case GameEventKind::CursorHidden:
+        case GameEventKind::ShotLanded:
             break;
     }
 }
@@ -109,6 +110,11 @@ void ComputerPlayer::onAsked(const GameEvent& event) {
 }
 
 void ComputerPlayer::onTargetCell(const GameEvent& event) {
+    // Water marked beside a sunk ship is as known as a cell fired at: the
+    // station refuses a shot there.
+    if (event.cell == CellNews::SunkWater && insideBoard(event.x, event.y)) {
+        fired_[static_cast<std::size_t>(cellIndex(Cell{event.x, event.y}))] = true;
+    }
     if (!pendingShot_ || event.x != pendingShot_->x || event.y != pendingShot_->y) return;
     const Cell shot = *pendingShot_;
     if (event.cell == CellNews::Hit) {

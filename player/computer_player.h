@@ -70,8 +70,8 @@ class ComputerPlayer {
 
     Pace pace_;
     std::unique_ptr<Shooter> shooter_;
-    std::vector<Cell> fleet_;  // in the order its segments go down
-    std::array<bool, kCellCount> fired_{};
+    std::vector<Cell> fleet_;               // in the order its segments go down
+    std::array<bool, kCellCount> fired_{};  // fired at, or marked as water by the station
     int segmentsSunk_ = 0;
     Cell ownCursor_;
     Cell targetCursor_;

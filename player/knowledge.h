@@ -7,8 +7,8 @@
 //
 // A sunk ship is the side-connected group of hits holding the sinking shot
 // (ships never touch at a side, so no other ship's hit can join it). Its
-// side neighbours are water for certain; its corner neighbours, which the
-// station also shows as water, stay open: another ship may touch there.
+// side neighbours are water for certain, and the station shows them so;
+// its corner neighbours stay open: another ship may touch there.
 #include <array>
 
 #include "player/cells.h"
@@ -28,9 +28,9 @@ class Knowledge {
     // Cells that may hold a segment nobody has seen: neither fired at, nor
     // water for certain, nor on their way. The marked corners are among them.
     const CellMask& open() const { return open_; }
-    // Open cells the station shows as water round a sunk ship.
+    // Open cells at the corners of a sunk ship.
     const CellMask& marked() const { return marked_; }
-    // Open cells the station shows as untouched.
+    // Open cells at no sunk ship's corner.
     CellMask blank() const { return open_.without(marked_); }
     // Cells that hold no ship still afloat: misses, sunk ships, and the
     // side neighbours of sunk ships.

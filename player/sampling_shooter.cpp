@@ -10,8 +10,8 @@ namespace {
 // and the layouts do not shift each other.
 constexpr std::uint64_t kSamplerStream = 0x5a17'0bad'cafe'f00dULL;
 
-// A player who packs the ships together leaves them at the corners the
-// station marks round a sunk ship, far more often than a spread fleet
+// A player who packs the ships together leaves them at the corners of a
+// sunk ship, far more often than a spread fleet
 // does. Raising those corners a little above what a spread fleet gives
 // them costs a fraction of a shot against spread fleets and saves several
 // against packed ones.

@@ -10,8 +10,8 @@
 // afloat. It never fires at a cell whose content it knows; a cell it has
 // chosen but not yet heard about counts as known, so a turn of three shots
 // may take three nextShot() calls before the three answers. Round a sunk ship
-// the station marks all eight neighbours as water; the shooter keeps the
-// corner ones possible, as another ship may touch there, but unlikely. The
+// the station marks the four side neighbours as water; the shooter keeps
+// the corner ones possible, as another ship may touch there, but unlikely. The
 // same seed and the same answers give the same shots.
 #include <cstdint>
 #include <memory>

@@ -360,7 +360,7 @@ TEST_P(SeenAfterASinking, OnlyWhereTheLastSegmentEndsTheGame) {
 
 INSTANTIATE_TEST_SUITE_P(Offers, SeenAfterASinking, ::testing::ValuesIn(kSeenCases), CaseName{});
 
-TEST_F(AskingAgainTest, ASunkReportInTheAnswerMarksTheWaterAroundTheShotCell) {
+TEST_F(AskingAgainTest, ASunkReportInTheAnswerMarksTheWaterBesideTheShotCell) {
     myTurn = 1;
     // A lone segment at (9, 9) on the peer's board sinks at once.
     fillBoard(peer.board, {"..........", "..........", "..........", "..........", "..........",
@@ -369,7 +369,7 @@ TEST_F(AskingAgainTest, ASunkReportInTheAnswerMarksTheWaterAroundTheShotCell) {
     machine.keyboard.typeWhenIdle(kEscapeKey + kEnterKey);
     EXPECT_THROW(playTurns(), GameExit);
     EXPECT_TRUE(machine.transcript.has("log 12 <CPU> Afundou um barco de 1 canos."));
-    EXPECT_EQ(targetBoard.get(8, 8), CELL_MISS) << "water around the sunk ship is known";
+    EXPECT_EQ(targetBoard.get(8, 9), CELL_MISS) << "water beside the sunk ship is known";
     // Shown as the game shows a report: after the next prompt.
     const auto& lines = machine.transcript.lines;
     const auto prompt = std::find(lines.begin(), lines.end(), "status 10 300 ENVIAR TIRO 1");

@@ -264,6 +264,42 @@ TEST(ComputerShots, WaitForTheReportOfAHitAndGoOnWithoutItWhenItNeverComes) {
     EXPECT_FALSE(player.awaitingReport());
 }
 
+TEST(ComputerShots, AfterTheLastSinkingFireOnlyWhereTheStationShowsUntriedWater) {
+    // The half-turn goes on after the fleet is sunk; the station refuses a
+    // shot at water it marked beside a sunk ship, so the player must not
+    // choose one, or it would be asked for that shot for ever.
+    ComputerPlayer player(Level::Easy, 7, Pace{0, 0, 0});
+    player::Cell cursor;
+    std::set<int> fired;
+    auto fire = [&](int number) {
+        player.observe(asked(::Prompt::Aim, number));
+        const std::optional<KeyAction> action = player.takeAction();
+        if (!action) return false;
+        const player::Cell step = cellOfArrows(action->keys.substr(0, action->keys.size() - 1));
+        cursor.x += step.x;
+        cursor.y += step.y;
+        fired.insert(cursor.x * kBoardSize + cursor.y);
+        return true;
+    };
+    // Five sinkings of five segments: the whole fleet, as far as it knows.
+    for (int ship = 0; ship < 5; ++ship) {
+        ASSERT_TRUE(fire(ship % 3)) << "ship " << ship;
+        player.observe(targetCell(cursor, CellNews::Hit));
+        player.observe({.kind = GameEventKind::ShipReported,
+                        .x = cursor.x,
+                        .y = cursor.y,
+                        .ship = ShipNews::Sunk,
+                        .shipSize = 5});
+    }
+    int marked = 0;
+    while (fired.count(marked) != 0) ++marked;
+    player.observe(
+        targetCell(player::Cell{marked / kBoardSize, marked % kBoardSize}, CellNews::SunkWater));
+    ASSERT_TRUE(fire(2));
+    EXPECT_NE(cursor.x * kBoardSize + cursor.y, marked) << "water the station marked";
+    EXPECT_EQ(fired.size(), 6u) << "a cell not fired at before";
+}
+
 TEST(ComputerShots, AReportEndsTheWaitAndNoCellIsFiredAtTwice) {
     ComputerPlayer player(Level::Strongest, 3, Pace{0, 0, 0});
     std::set<int> fired;

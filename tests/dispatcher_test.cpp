@@ -13,6 +13,7 @@
 
 #include "board/board.h"
 #include "game/game_state.h"
+#include "game/look.h"
 #include "game/turn_order.h"
 #include "link/framing.h"
 #include "link/port.h"
@@ -558,7 +559,7 @@ TEST_F(DispatcherTest, LostLinkEndsTheRunAfterEnter) {
 
 // --- sinking reports ------------------------------------------------------
 
-TEST_F(DispatcherTest, SunkReportMarksTheWaterAroundTheSunkShipFromTheCursor) {
+TEST_F(DispatcherTest, SunkReportMarksTheWaterBesideTheSunkShipFromTheCursor) {
     fillBoard(targetBoard, {"..........", "..........", "...SS.....", "..o.......", "......S...",
                             "..........", "..........", "..........", "..........", "S........."});
     targetBoard.curX = 4;
@@ -567,15 +568,15 @@ TEST_F(DispatcherTest, SunkReportMarksTheWaterAroundTheSunkShipFromTheCursor) {
     EXPECT_EQ(pollRemote(), PollResult::GotSunkReport);
     const auto rows = boardRows(targetBoard);
     const std::array<std::string, kBoardSize> expected = {
-        "..........", "..oooo....", "..oSSo....", "..oooo....", "......S...",
+        "..........", "...oo.....", "..oSSo....", "..ooo.....", "......S...",
         "..........", "..........", "..........", "..........", "S........."};
     for (std::size_t y = 0; y < kBoardSize; ++y) EXPECT_EQ(rows[y], expected[y]) << "row " << y;
-    EXPECT_EQ(targetCellPixel(2, 1), CELL_MISS) << "the board was drawn";
+    EXPECT_EQ(targetCellPixel(3, 1), CELL_MISS) << "the board was drawn";
     EXPECT_EQ(linesStartingWith("log "),
               std::vector<std::string>{"log 12 <CPU> Afundou um barco de 2 canos."});
 }
 
-TEST_F(DispatcherTest, SunkReportMarksAroundHitCellsTouchingTheEdges) {
+TEST_F(DispatcherTest, SunkReportMarksBesideHitCellsTouchingTheEdges) {
     fillBoard(targetBoard, {"X.........", "X.........", "..........", "..........", "..........",
                             "..........", "..........", "..........", "..........", ".........."});
     targetBoard.curX = 0;
@@ -585,7 +586,7 @@ TEST_F(DispatcherTest, SunkReportMarksAroundHitCellsTouchingTheEdges) {
     const auto rows = boardRows(targetBoard);
     EXPECT_EQ(rows[0], "Xo........");
     EXPECT_EQ(rows[1], "Xo........");
-    EXPECT_EQ(rows[2], "oo........");
+    EXPECT_EQ(rows[2], "o.........");
     EXPECT_EQ(rows[3], "..........");
 }
 
@@ -617,6 +618,7 @@ class DispatcherShots : public DispatcherTest, public ::testing::WithParamInterf
 
 TEST_P(DispatcherShots, AreAnsweredAtOnceAndReportedAfterTheFanfare) {
     const Shot& c = GetParam();
+    setLook(Look::Design);  // the cell in its own colour, a sunk segment as any hit
     fillBoard(ownBoard, c.board);
     shotIndex = 1;
     struct Write {

@@ -114,8 +114,8 @@ const MomentCase kMoments[] = {
          t.thenGiveUp();
          t.run(playTurns);
      },
-     {"event target 9 9 hit", "event ship 9 9 sunk 1", "event target 8 8 sunk-water",
-      "event target 8 9 sunk-water", "event target 9 8 sunk-water"}},
+     {"event target 9 9 hit", "event ship 9 9 sunk 1", "event target 8 9 sunk-water",
+      "event target 9 8 sunk-water"}},
     {"Receiving",
      [](Stage& t) {
          myTurn = 0;

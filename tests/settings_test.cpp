@@ -242,7 +242,10 @@ INSTANTIATE_TEST_SUITE_P(
                       BadCase{"ProtocolUnknown", "SALVO_PROTOCOL", "plain"},
                       BadCase{"ProtocolCaseSensitive", "SALVO_PROTOCOL", "Design"},
                       BadCase{"ProtocolWithSpace", "SALVO_PROTOCOL", "design "},
-                      BadCase{"ProtocolNumber", "SALVO_PROTOCOL", "1"}),
+                      BadCase{"ProtocolNumber", "SALVO_PROTOCOL", "1"},
+                      BadCase{"LookUnknown", "SALVO_LOOK", "classic"},
+                      BadCase{"LookCaseSensitive", "SALVO_LOOK", "Design"},
+                      BadCase{"LookWithSpace", "SALVO_LOOK", " salvo"}),
     CaseName{});
 
 // A value as long as the environment allows, made of a start and a filler.
@@ -297,6 +300,7 @@ INSTANTIATE_TEST_SUITE_P(
                       LongCase{"Video", "SALVO_VIDEO", {"v", "window", 'w', 10000}},
                       LongCase{"Sound", "SALVO_SOUND", {"o", "off", 'f', 10000}},
                       LongCase{"Protocol", "SALVO_PROTOCOL", {"d", "design", 'n', 10000}},
+                      LongCase{"Look", "SALVO_LOOK", {"d", "design", 'n', 10000}},
                       LongCase{"ComputerLevel", "SALVO_PORT", {"c", "computer:", '1', 10000}},
                       LongCase{"InheritedFd", "SALVO_PORT", {"i", "inherited:", '7', 10000}},
                       LongCase{"Player", "SALVO_PLAYER", {"p", "computer:", '2', 10000}},
@@ -369,6 +373,7 @@ TEST_P(WordSetting, IsRead) {
     EXPECT_EQ(settings.windowPlace, expected.windowPlace);
     EXPECT_EQ(settings.sound, expected.sound);
     EXPECT_EQ(settings.protocol, expected.protocol);
+    EXPECT_EQ(settings.look, expected.look);
 }
 
 using platform::Protocol;
@@ -394,7 +399,10 @@ INSTANTIATE_TEST_SUITE_P(
         WordCase{"ProtocolSalvo", "SALVO_PROTOCOL", "salvo",
                  [](Settings& s) { s.protocol = Protocol::Salvo; }},
         WordCase{"ProtocolDesign", "SALVO_PROTOCOL", "design",
-                 [](Settings& s) { s.protocol = Protocol::Design; }}),
+                 [](Settings& s) { s.protocol = Protocol::Design; }},
+        WordCase{"LookUnsetIsSalvo", "SALVO_LOOK", "", [](Settings& s) { s.look = Look::Salvo; }},
+        WordCase{"LookSalvo", "SALVO_LOOK", "salvo", [](Settings& s) { s.look = Look::Salvo; }},
+        WordCase{"LookDesign", "SALVO_LOOK", "design", [](Settings& s) { s.look = Look::Design; }}),
     CaseName{});
 
 TEST(Settings, VideoAndFilesAreRead) {

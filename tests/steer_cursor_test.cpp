@@ -12,6 +12,7 @@
 #include "board/board.h"
 #include "game/game_events.h"
 #include "game/game_state.h"
+#include "game/look.h"
 #include "game/turn_order.h"
 #include "screen/framebuffer.h"
 #include "screen/graphics.h"
@@ -201,6 +202,7 @@ TEST_F(SteeringTest, LowerCaseDOpensTheChatEntryAndIsReturned) {
 }
 
 TEST_F(SteeringTest, CursorStaysWhiteWhileTheChatLineIsTyped) {
+    setLook(Look::Design);  // the white cursor cell
     placeCursor(4, 2);
     int cellWhileTyping = -1;
     int pixelWhileTyping = -1;
@@ -220,7 +222,8 @@ TEST_F(SteeringTest, CursorStaysWhiteWhileTheChatLineIsTyped) {
 // --- while it waits -----------------------------------------------------------
 
 TEST_F(SteeringTest, CursorCellShowsWhiteWhileWaitingAndIsRestoredAfter) {
-    placeCursor(3, 3);  // over known water
+    setLook(Look::Design);  // the white cursor cell
+    placeCursor(3, 3);      // over known water
     int cellWhileWaiting = -1;
     int pixelWhileWaiting = -1;
     int neighbourWhileWaiting = -1;
@@ -240,7 +243,8 @@ TEST_F(SteeringTest, CursorCellShowsWhiteWhileWaitingAndIsRestoredAfter) {
 }
 
 TEST_F(SteeringTest, CursorMovesTheWhiteCellWithIt) {
-    placeCursor(0, 9);  // over a ship
+    setLook(Look::Design);  // the white cursor cell
+    placeCursor(0, 9);      // over a ship
     std::vector<int> pixels;
     machine.keyboard.type(bytesOf({0, kRight}));
     whenWaiting(
@@ -255,7 +259,8 @@ TEST_F(SteeringTest, CursorMovesTheWhiteCellWithIt) {
 }
 
 TEST_F(SteeringTest, ChatArrivingWhileSteeringIsLoggedAndTheCursorStaysWhite) {
-    placeCursor(5, 5);  // over a splash
+    setLook(Look::Design);  // the white cursor cell
+    placeCursor(5, 5);      // over a splash
     int pixelAfterChat = -1;
     // Two lines in a row: the wait serves the line until a key comes.
     station().deliver(plainFrame("MENSAGE ola") + plainFrame("MENSAGE outra"));
@@ -283,6 +288,7 @@ TEST_F(SteeringTest, ShotArrivingWhileSteeringIsAnsweredWhenWeReceive) {
 }
 
 TEST_F(SteeringTest, SunkReportWhileSteeringWalksFromTheWhiteCursor) {
+    setLook(Look::Design);  // the white cursor cell
     // The cursor stands on the cell of the last, sinking shot.
     fillBoard(targetBoard, {"..........", "..........", "..........", "....S.....", "..........",
                             "..........", "..........", "..........", "..........", ".........."});
@@ -291,9 +297,9 @@ TEST_F(SteeringTest, SunkReportWhileSteeringWalksFromTheWhiteCursor) {
     whenWaiting([] {}, "\r");
     EXPECT_EQ(steerCursor(targetBoard), kEnter);
     const auto rows = boardRows(targetBoard);
-    EXPECT_EQ(rows[2], "...ooo....");
+    EXPECT_EQ(rows[2], "....o.....");
     EXPECT_EQ(rows[3], "...oSo....");
-    EXPECT_EQ(rows[4], "...ooo....");
+    EXPECT_EQ(rows[4], "....o.....");
     EXPECT_EQ(logLines(), std::vector<std::string>{"log 12 <CPU> Afundou um barco de 1 canos."});
 }
 

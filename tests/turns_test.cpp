@@ -5,6 +5,8 @@
 #include <algorithm>
 
 #include "game/game_state.h"
+#include "game/lifecycle.h"
+#include "game/look.h"
 #include "game/turn_order.h"
 #include "link/framing.h"
 #include "screen/console.h"
@@ -32,9 +34,10 @@ class Turns : public PeerGameTest {
 };
 
 TEST_F(Turns, ThreeShotsAreSentStoredAndNumberedFromZero) {
-    fireAt(0, 0, 3, 1);  // water: column 3, row B
-    fireAt(3, 1, 4, 0);  // a segment of the five-ship
-    fireAt(4, 0, 4, 0);  // the same cell again
+    setLook(Look::Design);  // spends a shot on a cell already hit
+    fireAt(0, 0, 3, 1);     // water: column 3, row B
+    fireAt(3, 1, 4, 0);     // a segment of the five-ship
+    fireAt(4, 0, 4, 0);     // the same cell again
     thenGiveUp();
     EXPECT_THROW(playTurns(), GameExit);
     ASSERT_GE(peer.texts.size(), 3u);
@@ -151,7 +154,7 @@ class PeekKeys : public Turns, public ::testing::WithParamInterface<PeekKeyCase>
 TEST_P(PeekKeys, StarOnlyAtTheThirdShotOnceAndNoShotSpent) {
     const PeekKeyCase& c = GetParam();
     peekUsed = c.peekUsedBefore ? 1 : 0;
-    for (int shot = 0; shot < c.shotsBefore; ++shot) fireAt(0, 0, 0, 0);
+    for (int shot = 0; shot < c.shotsBefore; ++shot) fireAt(shot > 0 ? shot - 1 : 0, 0, shot, 0);
     machine.keyboard.typeWhenIdle(c.key);
     thenGiveUp();
     EXPECT_THROW(playTurns(), GameExit);
@@ -176,7 +179,7 @@ TEST_F(Turns, PeekCopiesTheOtherBoardColumnByColumnAndQuestionMarkShowsItAgain) 
     fillBoard(peer.board, {"X~SSS.....", "..........", "..........", "..........", "..........",
                            "..........", "..........", "..........", "..........", ".........S"});
     fireAt(0, 0, 0, 0);
-    fireAt(0, 0, 0, 0);
+    fireAt(0, 0, 1, 0);
     machine.keyboard.typeWhenIdle("*");
     machine.keyboard.typeWhenIdle("?");
     thenGiveUp();
@@ -210,9 +213,9 @@ TEST_F(Turns, ARepeatedPeekRequestDoesNotShiftTheCopy) {
             peer.sendRaw(std::string(1, static_cast<char>(CELL_MISS)));
     };
     fireAt(0, 0, 0, 0);
-    fireAt(0, 0, 0, 0);
+    fireAt(0, 0, 1, 0);
     machine.keyboard.typeWhenIdle("*");
-    fireAt(0, 0, 5, 5);
+    fireAt(1, 0, 5, 5);
     thenGiveUp();
     EXPECT_THROW(playTurns(), GameExit);
     EXPECT_EQ(requestsForA, 2);
@@ -223,7 +226,7 @@ TEST_F(Turns, ARepeatedPeekRequestDoesNotShiftTheCopy) {
 TEST_F(Turns, ALostAcknowledgementIsNoticedFromTheAnswerItself) {
     peer.acknowledges = false;  // the '&' never comes, the cells do
     fireAt(0, 0, 0, 0);
-    fireAt(0, 0, 0, 0);
+    fireAt(0, 0, 1, 0);
     machine.keyboard.typeWhenIdle("*");
     thenGiveUp();
     EXPECT_THROW(playTurns(), GameExit);
@@ -267,5 +270,64 @@ TEST_P(AnswerBytes, OnlyAValueAStationAnswersIsPainted) {
 // Bytes from 16 up are never taken for a cell: they begin a text or are
 // dropped as strays.
 INSTANTIATE_TEST_SUITE_P(EveryCellByte, AnswerBytes, ::testing::Range(0, 16));
+
+}  // namespace
+
+namespace {
+
+// A shot at a cell whose content is known tells nothing: the salvo look
+// refuses it with the buzz, sends nothing and asks for the same shot again.
+struct KnownCellCase {
+    const char* name;
+    Look look;
+    char symbol;  // what the target board holds at (3, 1)
+    bool sunk;    // ... and whether it is a segment of a sunk ship
+    bool fired;
+    char rest = '.';  // every other cell
+};
+
+const KnownCellCase kKnownCellCases[] = {
+    {"AHitIsRefused", Look::Salvo, 'S', false, false},
+    {"AMissIsRefused", Look::Salvo, 'o', false, false},
+    {"ASplashIsRefused", Look::Salvo, '~', false, false},
+    {"AHitAgainIsRefused", Look::Salvo, 'X', false, false},
+    {"ASunkSegmentIsRefused", Look::Salvo, 'S', true, false},
+    {"UntriedWaterIsFired", Look::Salvo, '.', false, true},
+    {"TheDesignLookFiresAtAHit", Look::Design, 'S', false, true},
+    {"TheDesignLookFiresAtAMiss", Look::Design, 'o', false, true},
+    {"WithNoCellLeftUntriedAHitIsFired", Look::Salvo, 'S', false, true, 'o'},
+};
+
+class KnownCells : public Turns, public ::testing::WithParamInterface<KnownCellCase> {};
+
+TEST_P(KnownCells, AreNotShotAgain) {
+    const KnownCellCase& c = GetParam();
+    setLook(c.look);
+    const std::string rest(kBoardSize, c.rest);
+    std::string row = rest;
+    row[3] = c.symbol;
+    BoardRows rows;
+    rows.fill(rest.c_str());
+    rows[1] = row.c_str();
+    fillBoard(targetBoard, rows);
+    if (c.sunk) theGame.targetSunk.cells[3 * kBoardSize + 1] = true;
+    const std::uint8_t before = targetBoard.get(3, 1);
+    fireAt(0, 0, 3, 1);
+    thenGiveUp();
+    EXPECT_THROW(playTurns(), GameExit);
+    EXPECT_EQ(peer.count("TIRO"), c.fired ? 1 : 0);
+    const auto shown = statuses();
+    EXPECT_EQ(std::count(shown.begin(), shown.end(), "ENVIAR TIRO 0"), c.fired ? 1 : 2)
+        << "a refused shot is asked for again";
+    EXPECT_EQ(std::count(shown.begin(), shown.end(), "ENVIAR TIRO 1"), c.fired ? 1 : 0);
+    const std::vector<std::string> buzz = {"tone 1500 150", "tone 500 300"};
+    EXPECT_EQ(machine.transcript.linesStartingWith("tone "),
+              c.fired ? std::vector<std::string>{} : buzz);
+    if (!c.fired) {
+        EXPECT_EQ(targetBoard.get(3, 1), before) << "the known cell stays as it was";
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, KnownCells, ::testing::ValuesIn(kKnownCellCases), CaseName{});
 
 }  // namespace

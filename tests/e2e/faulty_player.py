@@ -60,8 +60,8 @@ BOARD_SIZE = 10
 # own board. A shot at water leaves a splash there and a miss here; a shot
 # at a ship, a hit there and a ship here. A shot again at the same cell
 # answers what the cell holds now (hit, splash), so those may stand here
-# too. A cell never shot may still show a miss here when it lies next to a
-# sunk ship, whose surroundings are marked as known water: board_disagreements
+# too. A cell never shot may still show a miss here when it lies beside a
+# sunk ship, whose sides are marked as known water: board_disagreements
 # allows that apart, as it depends on the neighbours.
 AGREEING_TARGETS = {
     WATER: {WATER},
@@ -391,9 +391,9 @@ def read_boards(lines):
 
 
 def sunk_surroundings(own):
-    """The cells next to (sides and corners) a ship of `own` that is hit in
+    """The cells beside (at the sides of) a ship of `own` that is hit in
     every segment: those the shooter marks as known water when it hears the
-    ship sank."""
+    ship sank. A corner may hold another ship, so it stays unmarked."""
     afloat = {SHIP, HIT}
     seen = set()
     around = set()
@@ -416,7 +416,7 @@ def sunk_surroundings(own):
             for cell in ship:
                 x, y = divmod(cell, BOARD_SIZE)
                 around.update(nx * BOARD_SIZE + ny
-                              for nx in (x - 1, x, x + 1) for ny in (y - 1, y, y + 1)
+                              for nx, ny in ((x - 1, y), (x + 1, y), (x, y - 1), (x, y + 1))
                               if 0 <= nx < BOARD_SIZE and 0 <= ny < BOARD_SIZE)
     return around
 

@@ -19,7 +19,11 @@ class WholeGame(unittest.TestCase):
         folder = workdir()
         cable = Cable(kind, folder)
         self.addCleanup(cable.close)
-        stations = [Station(name, end, folder) for name, end in zip(("one", "two"), cable.ends)]
+        # The design look: this game spends shots on cells already known
+        # (water beside a sunk ship, a cell shot twice), which the salvo look
+        # refuses, and reads the design's pixels.
+        stations = [Station(name, end, folder, extra_env={"SALVO_LOOK": "design"})
+                    for name, end in zip(("one", "two"), cable.ends)]
         for station in stations:
             self.addCleanup(station.kill)
         attacker = stations[attacker_first_index]

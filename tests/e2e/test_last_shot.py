@@ -75,7 +75,9 @@ class LastShot(unittest.TestCase):
     def test_between_salvo_stations_and_against_a_design_station(self):
         games = {
             "salvo": (SALVO_STATION_ENV, SALVO_STATION_ENV, 0),
-            "design": (DESIGN_STATION_ENV, SALVO_STATION_ENV, 2),
+            # The design station also draws the design's screen, which spends
+            # the shots after the sinking on the water known beside it.
+            "design": (dict(DESIGN_STATION_ENV, SALVO_LOOK="design"), SALVO_STATION_ENV, 2),
         }
         with concurrent.futures.ThreadPoolExecutor(max_workers=len(games)) as pool:
             futures = {name: pool.submit(play, *game) for name, game in games.items()}
