@@ -16,6 +16,7 @@
 #include "screen/console.h"
 #include "screen/message_panel.h"
 #include "screen/surfaces.h"
+#include "screen/translation.h"
 
 namespace {
 
@@ -304,7 +305,8 @@ void AskingAgain::serviceDue() {
             continue;
         }
         chat.waiting = false;
-        char lost[] = "A mensagem n\x84o chegou ao outro jogador.";
+        char lost[kLogTextBytes];
+        std::snprintf(lost, sizeof lost, "%s", tr("A mensagem n\x84o chegou ao outro jogador."));
         logMessage("<CPU>", lost, 4);
         drawMessagePanel();
     }

@@ -4,6 +4,7 @@
 #include "game/game_state.h"
 #include "game/look.h"
 #include "screen/graphics.h"
+#include "screen/translation.h"
 
 namespace {
 
@@ -37,8 +38,8 @@ void showBoard(const Board& board) {
 void drawBoardTitles() {
     if (!salvoLook()) return;
     setcolor(kTitleColour);
-    drawTitle("A SUA FROTA", kOwnBoardX);
-    drawTitle("\x86GUAS DO INIMIGO", kTargetBoardX);
+    drawTitle(tr("A SUA FROTA"), kOwnBoardX);
+    drawTitle(tr("\x86GUAS DO INIMIGO"), kTargetBoardX);
 }
 
 int noteShipSunk(const Board& board, int x, int y) {

@@ -20,6 +20,7 @@
 #include "screen/message_panel.h"
 #include "screen/status_box.h"
 #include "screen/surfaces.h"
+#include "screen/translation.h"
 
 namespace {
 
@@ -87,7 +88,7 @@ PollResult answerShot(const char* keyword) {
     // replaces: the Enter that fired a shot as the END came must not end
     // the run before the player has read that he won.
     flushKeyboard();
-    showStatusText(text, 10, 300);
+    showStatusText(tr(text), 10, 300);
     tellEnding(ending);
     waitForEnter();
     quitGame(0);
@@ -109,13 +110,36 @@ void showChat(char* shown) {
     nosound();
 }
 
+namespace {
+
+// A report as it came, or in the player's language where it has one: the
+// line always carries the words of the game's own report.
+char* inPlayersLanguage(char* shown, const char* format, int shipSize,
+                        char (&translated)[kLogTextBytes]) {
+    const char* words = tr(format);
+    if (words == format || shipSize <= 0) return shown;
+    // The format is one of the catalogue's two, whose translations msgfmt
+    // --check holds to the same single %c.
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wformat-nonliteral"
+    std::snprintf(translated, sizeof translated, words, static_cast<char>('0' + shipSize));
+#pragma GCC diagnostic pop
+    return translated;
+}
+
+}  // namespace
+
 void showHitReport(int x, int y, int shipSize, char* shown) {
+    char translated[kLogTextBytes];
+    shown = inPlayersLanguage(shown, kHitReportShownFormat, shipSize, translated);
     logMessage("<CPU>", shown, 4);
     drawMessagePanel();
     tellShipReported(x, y, ShipNews::Floats, shipSize);
 }
 
 void showSunkReport(int x, int y, int shipSize, char* shown) {
+    char translated[kLogTextBytes];
+    shown = inPlayersLanguage(shown, kSunkReportShownFormat, shipSize, translated);
     const Board before = targetBoard;
     targetBoard.walkShip(x, y, WalkMode::MarkSurroundings);
     if (salvoLook()) noteShipSunk(targetBoard, x, y);
@@ -158,7 +182,8 @@ PollResult actOnMessage() {
         }
         // Our READY may come more than once; the player hears of it once.
         if (news == ReadyNews::First) {
-            char text[] = "O outro jogador est\xA0 preparado!!!";
+            char text[kLogTextBytes];
+            std::snprintf(text, sizeof text, "%s", tr("O outro jogador est\xA0 preparado!!!"));
             logMessage("<CPU>", text, 15);
             drawMessagePanel();
         }
@@ -167,10 +192,10 @@ PollResult actOnMessage() {
         return PollResult::GotReady;
     }
     if (std::strstr(rxBuffer, kGiveUpText)) {
-        endWithText("O outro jogador desistiu...prima ENTER", Ending::PeerGaveUp);
+        endWithText(N_("O outro jogador desistiu...prima ENTER"), Ending::PeerGaveUp);
     }
     if (std::strstr(rxBuffer, kEndText)) {
-        endWithText("O outro jogador j\xA0 era...voc\x88 ganhou...Prima ENTER", Ending::Won);
+        endWithText(N_("O outro jogador j\xA0 era...voc\x88 ganhou...Prima ENTER"), Ending::Won);
     }
     if (char* keyword = std::strstr(rxBuffer, kHitReportKeyword)) {
         char* shown = shownText(keyword, kReportTextOffset);

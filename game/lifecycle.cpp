@@ -18,6 +18,7 @@
 #include "screen/status_box.h"
 #include "screen/surfaces.h"
 #include "screen/transcript.h"
+#include "screen/translation.h"
 
 namespace {
 
@@ -66,7 +67,7 @@ void waitForEnter() {
 }
 
 void giveUp() {
-    showStatusText("Desistiu de jogar...Prima tecla ENTER.", 10, 300);
+    showStatusText(tr("Desistiu de jogar...Prima tecla ENTER."), 10, 300);
     tellEnding(Ending::GaveUp);
     sendMessage(kGiveUpText);
     waitForEnter();
@@ -79,14 +80,14 @@ void leaveAtOnce() {
 }
 
 void endDefeated() {
-    showStatusText("JOGO TERMINADO...prima ENTER", 10, 350);
+    showStatusText(tr("JOGO TERMINADO...prima ENTER"), 10, 350);
     tellEnding(Ending::Lost);
     waitForEnter();
     quitGame(0);
 }
 
 void endForLostLink() {
-    showStatusText("Liga\x87\x84o perdida com o outro computador...prima ENTER", 10, 300);
+    showStatusText(tr("Liga\x87\x84o perdida com o outro computador...prima ENTER"), 10, 300);
     tellEnding(Ending::LinkLost);
     waitForEnter();
     quitGame(0);

@@ -1,5 +1,7 @@
 #include "game/main_routine.h"
 
+#include <cstdio>
+
 #include "game/board_view.h"
 #include "game/game_state.h"
 #include "game/lifecycle.h"
@@ -13,6 +15,7 @@
 #include "screen/graphics.h"
 #include "screen/message_panel.h"
 #include "screen/status_box.h"
+#include "screen/translation.h"
 
 void runGame() {
     installGameHandlers();
@@ -23,7 +26,7 @@ void runGame() {
     int driver = VGA;
     int mode = VGAHI;
     initgraph(&driver, &mode, "");
-    showStatusText("A SINCRONIZAR OS COMPUTADORES...AGUARDE QUE O OUTRO JOGADOR EXECUTE...", 10,
+    showStatusText(tr("A SINCRONIZAR OS COMPUTADORES...AGUARDE QUE O OUTRO JOGADOR EXECUTE..."), 10,
                    200);
     synchroniseStations();
     cleardevice();
@@ -31,7 +34,8 @@ void runGame() {
     showBoard(targetBoard);
     drawBoardTitles();
     followShotsInPanel();
-    char begin[] = "LET THE GAME BEGIN";
+    char begin[kLogTextBytes];
+    std::snprintf(begin, sizeof begin, "%s", tr("LET THE GAME BEGIN"));
     logMessage("<CPU>", begin, 3);
     drawMessagePanel();
     placeFleet();

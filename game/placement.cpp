@@ -14,6 +14,7 @@
 #include "screen/console.h"
 #include "screen/keys.h"
 #include "screen/status_box.h"
+#include "screen/translation.h"
 
 namespace {
 
@@ -34,7 +35,7 @@ void fallingSweep() {
 void placeFleet() {
     std::int8_t placed = 0;
     while (placed < kSegments) {
-        std::snprintf(rxBuffer, sizeof rxBuffer, "POSICIONE O CANO <%d> de 25.", placed + 1);
+        std::snprintf(rxBuffer, sizeof rxBuffer, tr("POSICIONE O CANO <%d> de 25."), placed + 1);
         showStatus(rxBuffer, 50, 300);
         tellAsked(Prompt::PlaceSegment, placed + 1);
         int key = steerCursor(ownBoard);
@@ -49,7 +50,7 @@ void placeFleet() {
                 nosound();
                 ++placed;
                 if (placed == kSegments && checkFleet(ownBoard) != FleetCheck::Valid) {
-                    showStatusText("BATOTA...jogo invalido...reposicione.", 10, 300);
+                    showStatusText(tr("BATOTA...jogo invalido...reposicione."), 10, 300);
                     tellAsked(Prompt::FleetRefused);
                     pollRemote();
                     flushKeyboard();

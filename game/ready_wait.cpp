@@ -16,6 +16,7 @@
 #include "screen/keys.h"
 #include "screen/status_box.h"
 #include "screen/surfaces.h"
+#include "screen/translation.h"
 
 bool receivingAlreadyBegun = false;
 
@@ -51,7 +52,7 @@ void exchangeReady() {
     turnPhase = TurnPhase::AgreeingOrder;
 
     if (decideOrder() == Order::Undecided) {
-        showStatusText("Aguardar pelo adversario concluir a coloca\x87\x84o", 10, 300);
+        showStatusText(tr("Aguardar pelo adversario concluir a coloca\x87\x84o"), 10, 300);
         tellAsked(Prompt::AwaitPeer);
         ClockSurface& clock = *surfaces().clock;
         int resendMs = kFirstResendMs;

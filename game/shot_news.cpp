@@ -7,6 +7,7 @@
 #include "game/game_state.h"
 #include "game/look.h"
 #include "screen/message_panel.h"
+#include "screen/translation.h"
 
 namespace {
 
@@ -22,9 +23,9 @@ void sayOurShot(const GameEvent& event) {
     cellLabel(event.x, event.y, cell);
     char text[kLogTextBytes];
     if (event.cell == CellNews::Hit) {
-        std::snprintf(text, sizeof text, "Tiro em %s: acertou num barco!", cell);
+        std::snprintf(text, sizeof text, tr("Tiro em %s: acertou num barco!"), cell);
     } else {
-        std::snprintf(text, sizeof text, "Tiro em %s: \xA0gua.", cell);
+        std::snprintf(text, sizeof text, tr("Tiro em %s: \xA0gua."), cell);
     }
     say(text);
 }
@@ -32,38 +33,45 @@ void sayOurShot(const GameEvent& event) {
 void sayTheirShot(const GameEvent& event) {
     char text[kLogTextBytes];
     if (!onBoard(event.x, event.y)) {
-        std::snprintf(text, sizeof text, "O tiro do inimigo caiu fora do mar.");
+        std::snprintf(text, sizeof text, "%s", tr("O tiro do inimigo caiu fora do mar."));
         say(text);
         return;
     }
     char cell[kCellLabelBytes];
     cellLabel(event.x, event.y, cell);
     if (event.cell != CellNews::Hit) {
-        std::snprintf(text, sizeof text, "O inimigo atirou em %s: \xA0gua.", cell);
+        std::snprintf(text, sizeof text, tr("O inimigo atirou em %s: \xA0gua."), cell);
     } else if (event.shipSize == 0) {
-        std::snprintf(text, sizeof text, "O inimigo atirou em %s: um cano j\xA0 atingido.", cell);
+        std::snprintf(text, sizeof text, tr("O inimigo atirou em %s: um cano j\xA0 atingido."),
+                      cell);
     } else if (event.ship == ShipNews::Sunk) {
-        std::snprintf(text, sizeof text, "O inimigo afundou em %s o seu barco de %d canos.", cell,
-                      event.shipSize);
+        std::snprintf(text, sizeof text, tr("O inimigo afundou em %s o seu barco de %d canos."),
+                      cell, event.shipSize);
     } else {
-        std::snprintf(text, sizeof text, "O inimigo acertou em %s num barco de %d canos.", cell,
+        std::snprintf(text, sizeof text, tr("O inimigo acertou em %s num barco de %d canos."), cell,
                       event.shipSize);
     }
     say(text);
 }
 
-// "Inimigo: 1 de 5 canos, 1 de 4, 2 de 3, 3 de 2, 4 de 1": the ships
-// still afloat of each size, largest first.
-void sayAfloat(const char* side, const SunkShips& sunk) {
-    char text[kLogTextBytes];
-    int length = std::snprintf(text, sizeof text, "%s", side);
-    for (int size = kLargestShip; size >= 1 && length < kLogTextBytes; --size) {
+enum class Side { Enemy, Ours };
+
+// The ships still afloat on one side, of each size, largest first.
+void sayAfloat(Side side, const SunkShips& sunk) {
+    int afloat[kLargestShip + 1] = {};
+    for (int size = 1; size <= kLargestShip; ++size) {
         const int sunkOfSize = sunk.ofSize[static_cast<std::size_t>(size)];
-        const int afloat = sunkOfSize < kShipsOfSize[size] ? kShipsOfSize[size] - sunkOfSize : 0;
-        const char* after = size == kLargestShip ? " canos" : "";
-        const char* separator = size > 1 ? ", " : "";
-        length += std::snprintf(text + length, sizeof text - static_cast<std::size_t>(length),
-                                "%d de %d%s%s", afloat, size, after, separator);
+        afloat[size] = sunkOfSize < kShipsOfSize[size] ? kShipsOfSize[size] - sunkOfSize : 0;
+    }
+    char text[kLogTextBytes];
+    if (side == Side::Enemy) {
+        std::snprintf(text, sizeof text,
+                      tr("Inimigo: %d de 5 canos, %d de 4, %d de 3, %d de 2, %d de 1"), afloat[5],
+                      afloat[4], afloat[3], afloat[2], afloat[1]);
+    } else {
+        std::snprintf(text, sizeof text,
+                      tr("Sua frota: %d de 5 canos, %d de 4, %d de 3, %d de 2, %d de 1"), afloat[5],
+                      afloat[4], afloat[3], afloat[2], afloat[1]);
     }
     say(text);
 }
@@ -77,11 +85,11 @@ class ShotNews final : public GameObserver {
                 if (event.cell != CellNews::SunkWater) sayOurShot(event);
                 break;
             case GameEventKind::ShipReported:
-                if (event.ship == ShipNews::Sunk) sayAfloat("Inimigo: ", theGame.targetSunk);
+                if (event.ship == ShipNews::Sunk) sayAfloat(Side::Enemy, theGame.targetSunk);
                 break;
             case GameEventKind::ShotLanded:
                 sayTheirShot(event);
-                if (event.ship == ShipNews::Sunk) sayAfloat("Sua frota: ", theGame.ownSunk);
+                if (event.ship == ShipNews::Sunk) sayAfloat(Side::Ours, theGame.ownSunk);
                 break;
             case GameEventKind::CursorShown:
             case GameEventKind::CursorHidden:

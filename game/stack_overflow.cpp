@@ -8,6 +8,7 @@
 #include "link/catalogue.h"
 #include "link/framing.h"
 #include "screen/status_box.h"
+#include "screen/translation.h"
 
 void reportStackOverflow(int x, int y) {
     // A peer that keeps sending sinking reports while this path serves the
@@ -24,8 +25,8 @@ void reportStackOverflow(int x, int y) {
     } inProgress{outermost};
     reporting = true;
 
-    std::snprintf(rxBuffer, sizeof rxBuffer, "PILHAXY:Stack overflow ao empilhar x: %d y: %d !", x,
-                  y);
+    std::snprintf(rxBuffer, sizeof rxBuffer, tr("PILHAXY:Stack overflow ao empilhar x: %d y: %d !"),
+                  x, y);
     showStatus(rxBuffer, 10, 10);
     tellAsked(Prompt::Overflow);
     if (outermost) pollRemote();

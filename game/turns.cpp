@@ -19,6 +19,7 @@
 #include "screen/console.h"
 #include "screen/keys.h"
 #include "screen/status_box.h"
+#include "screen/translation.h"
 
 namespace {
 
@@ -48,7 +49,7 @@ void shootingHalfTurn() {
     shotIndex = 0;
     while (shotIndex < kShotsPerTurn) {
         char status[32];
-        std::snprintf(status, sizeof status, "ENVIAR TIRO %d", shotIndex);
+        std::snprintf(status, sizeof status, tr("ENVIAR TIRO %d"), shotIndex);
         showStatus(status, 10, 300);
         tellAsked(Prompt::Aim, shotIndex);
         flushKeyboard();
@@ -71,7 +72,7 @@ void receivingHalfTurn() {
     turnPhase = TurnPhase::Receiving;
     while (!receivingHalfTurnOver()) {
         char status[32];
-        std::snprintf(status, sizeof status, "A RECEBER o TIRO %d", shotIndex);
+        std::snprintf(status, sizeof status, tr("A RECEBER o TIRO %d"), shotIndex);
         showStatus(status, 10, 300);
         tellAsked(Prompt::Receive, shotIndex);
         if (pollRemote() == PollResult::KeyWaiting) {
@@ -89,7 +90,7 @@ void receivingHalfTurn() {
 void playTurns() {
     for (;;) {
         if (!ownBoard.contains(CELL_SHIP)) {
-            showStatusText("you loose...finidi", 10, 300);
+            showStatusText(tr("you loose...finidi"), 10, 300);
             if (LineExtension* extension = agreedExtension()) extension->beforeDefeat();
             // The defeat is known here whatever the line does: the winner,
             // already waiting for Enter, no longer reads it, so an END whose

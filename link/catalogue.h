@@ -22,6 +22,7 @@
 #include <string_view>
 
 #include "screen/text_cut.h"
+#include "screen/translation.h"
 
 // --- Marks -------------------------------------------------------------------
 
@@ -72,6 +73,10 @@ inline constexpr char kSunkReportFormat[] = "AFUN Afundou um barco de %c canos."
 inline constexpr std::size_t kReportTextOffset = 5;
 // Both reports name the ship's size right after these words.
 inline constexpr char kReportSizeWords[] = "barco de ";
+// What each report shows, as a format of the player's language (the
+// catalogues translate these; the line always carries the words above).
+inline constexpr char kHitReportShownFormat[] = N_("Acertou num barco de %c canos.");
+inline constexpr char kSunkReportShownFormat[] = N_("Afundou um barco de %c canos.");
 // COMP  Erro de Stack no outro computador. finalize.: plain; a station whose ship walk ran
 // out of stack, as it ends; read as a hit report (its shown text keeps one blank).
 inline constexpr char kStackErrorText[] = "COMP  Erro de Stack no outro computador. finalize.";
@@ -293,3 +298,8 @@ static_assert(std::string_view(kChatPrefix).substr(0, lengthOf(kChatKeyword)) ==
 static_assert(std::string_view(kChatFormat).substr(0, lengthOf(kChatPrefix)) == kChatPrefix);
 static_assert(kReportTextOffset == lengthOf(kHitReportKeyword) + 1 &&
               kReportTextOffset == lengthOf(kSunkReportKeyword) + 1);
+
+static_assert(std::string_view(kHitReportFormat).substr(kReportTextOffset) ==
+                  std::string_view(kHitReportShownFormat) &&
+              std::string_view(kSunkReportFormat).substr(kReportTextOffset) ==
+                  std::string_view(kSunkReportShownFormat));

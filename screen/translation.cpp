@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <cstring>
+#include <optional>
 #include <string>
 #include <unordered_map>
 
@@ -11,8 +12,9 @@ namespace {
 
 Translator installed = nullptr;
 // Translations made so far, by their source text: each is converted once,
-// and the pointer handed out stays valid.
-std::unordered_map<std::string, std::string> made;
+// and the pointer handed out stays valid. A text without one is kept as
+// none, and handed back itself.
+std::unordered_map<std::string, std::optional<std::string>> made;
 
 constexpr int kLongestTextBytes = 512;
 
@@ -105,16 +107,17 @@ void cp860FromUtf8(const char* utf8Text, char* out, int size) {
 const char* tr(const char* cp860Text) {
     if (installed == nullptr) return cp860Text;
     const auto found = made.find(cp860Text);
-    if (found != made.end()) return found->second.c_str();
+    if (found != made.end()) return found->second ? found->second->c_str() : cp860Text;
     char source[kLongestTextBytes];
     utf8FromCp860(cp860Text, source, sizeof source);
     const char* translated = installed(source);
     if (translated == nullptr || translated == source || std::strcmp(translated, source) == 0) {
-        return made.emplace(cp860Text, cp860Text).first->second.c_str();
+        made.emplace(cp860Text, std::nullopt);
+        return cp860Text;
     }
     char shown[kLongestTextBytes];
     cp860FromUtf8(translated, shown, sizeof shown);
-    return made.emplace(cp860Text, shown).first->second.c_str();
+    return made.emplace(cp860Text, std::string(shown)).first->second->c_str();
 }
 
 const char* trUtf8(const char* utf8Text) {

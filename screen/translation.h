@@ -22,13 +22,14 @@ using Translator = const char* (*)(const char* utf8Text);
 // default) shows every text as it stands.
 void setTranslator(Translator translator);
 
-// `cp860Text` in the player's language, as code page 860 bytes. The
-// result lives as long as the program (or until the translator changes).
-const char* tr(const char* cp860Text);
+// `cp860Text` in the player's language, as code page 860 bytes, or
+// `cp860Text` itself where it has no translation. The result lives as long
+// as the program (or until the translator changes).
+[[gnu::format_arg(1)]] const char* tr(const char* cp860Text);
 
 // A UTF-8 text for the terminal (the help, the message of a refused start)
 // in the player's language, UTF-8 still.
-const char* trUtf8(const char* utf8Text);
+[[gnu::format_arg(1)]] const char* trUtf8(const char* utf8Text);
 
 // The UTF-8 form of a code page 860 text, and back (for what the code page
 // lacks, the nearest plain letter or '?').

@@ -70,6 +70,12 @@ TEST_P(Translated, IsDrawnInTheCodePage) {
 
 INSTANTIATE_TEST_SUITE_P(Texts, Translated, ::testing::ValuesIn(kTranslatedCases), CaseName{});
 
+TEST_F(Translation, ATextWithoutOneIsHandedBackItself) {
+    const char* text = "JOGO TERMINADO...prima ENTER";
+    EXPECT_EQ(tr(text), text);
+    EXPECT_EQ(tr(text), text) << "once it is known to have none too";
+}
+
 TEST_F(Translation, IsMadeOnceAndStaysWhereItIs) {
     const char* first = tr("ENVIAR TIRO %d");
     EXPECT_EQ(tr("ENVIAR TIRO %d"), first);
