@@ -118,8 +118,8 @@ char* inPlayersLanguage(char* shown, const char* format, int shipSize,
                         char (&translated)[kLogTextBytes]) {
     const char* words = tr(format);
     if (words == format || shipSize <= 0) return shown;
-    // The format is one of the catalogue's two, whose translations msgfmt
-    // --check holds to the same single %c.
+        // The format is one of the catalogue's two, whose translations msgfmt
+        // --check holds to the same single %c.
 #pragma GCC diagnostic push
 #pragma GCC diagnostic ignored "-Wformat-nonliteral"
     std::snprintf(translated, sizeof translated, words, static_cast<char>('0' + shipSize));
