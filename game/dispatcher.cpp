@@ -8,6 +8,7 @@
 #include "game/board_view.h"
 #include "game/game_events.h"
 #include "game/game_state.h"
+#include "game/host_notices.h"
 #include "game/lifecycle.h"
 #include "game/line_extension.h"
 #include "game/look.h"
@@ -221,6 +222,7 @@ PollResult actOnMessage() {
 
 PollResult serveLineUntil(std::uint64_t deadlineMs) {
     for (;;) {
+        sayHostNotices();
         if (kbhit()) return PollResult::KeyWaiting;
         if (linkLost()) endForLostLink();
         LineExtension* extension = listeningExtension();

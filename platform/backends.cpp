@@ -82,6 +82,13 @@ class HeadlessVideo final : public VideoSurface {
 class ProcessHost final : public HostSurface {
   public:
     bool closeRequested() override { return platform::closeRequested(); }
+    std::optional<HostNotice> takeNotice() override {
+        if (window == nullptr) return std::nullopt;
+        const std::optional<Sound> sound = window->takeSoundChange();
+        if (!sound) return std::nullopt;
+        return *sound == Sound::On ? HostNotice::SoundOn : HostNotice::SoundOff;
+    }
+    SdlWindow* window = nullptr;  // whose F2 the game hears of
     void clearTextScreen() override {
         if (isatty(STDOUT_FILENO)) std::fputs("\033[H\033[2J", stdout);
         std::fflush(stdout);
@@ -300,6 +307,7 @@ bool startPlatform(const Settings& settings, std::string& error) {
             return false;
         }
         video = backends.window.get();
+        backends.host.window = backends.window.get();
         s.speaker = backends.window.get();
         keyboardFd = backends.window->keyboardFd();
     } else if (settings.player == PlayerKind::Person) {

@@ -5,6 +5,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 
 struct Framebuffer;
 class LineSurface;
@@ -54,9 +55,15 @@ class ClockSurface {
     virtual void sleepMs(int delayMs) = 0;
 };
 
+// What the machine tells the game on its own: the player turned the sound
+// on or off with the window's key.
+enum class HostNotice { SoundOn, SoundOff };
+
 class HostSurface {
   public:
     virtual ~HostSurface() = default;
+    // The next notice, if one has come since the last call.
+    virtual std::optional<HostNotice> takeNotice() { return std::nullopt; }
     // True once the window was closed or a termination signal came.
     virtual bool closeRequested() = 0;
     // Blanks the text screen the program was started from.

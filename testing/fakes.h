@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <deque>
 #include <initializer_list>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -103,6 +104,13 @@ class FakeHost final : public HostSurface {
     void writeStdoutLine(const char* text) override { stdoutLines.emplace_back(text); }
     std::uint32_t randomToken() override { return token; }
     [[noreturn]] void exitProcess(int status) override { throw GameExit{status}; }
+    std::optional<HostNotice> takeNotice() override {
+        if (notices.empty()) return std::nullopt;
+        const HostNotice notice = notices.front();
+        notices.erase(notices.begin());
+        return notice;
+    }
+    std::vector<HostNotice> notices;  // what the machine tells next, in order
     bool closeAsked = false;
     std::uint32_t token = 1000;
     int clears = 0;

@@ -25,7 +25,15 @@ if grep -q "^E:" "$scratch/lintian.txt"; then
 fi
 
 appstreamcli validate --no-net "$source/docs/salvo.metainfo.xml" || status=1
-desktop-file-validate "$source/docs/salvo.desktop" || status=1
+# The entry as the package installs it: valid, and naming the program by
+# its full path in every Exec line.
+dpkg-deb -x "$deb" "$scratch/root"
+entry="$scratch/root/usr/share/applications/salvo.desktop"
+desktop-file-validate "$entry" || status=1
+if grep "^Exec=" "$entry" | grep -qv " /usr/games/salvo$"; then
+    echo "check_package: the menu entry does not name /usr/games/salvo in every Exec line" >&2
+    status=1
+fi
 
 dpkg-deb -c "$deb" | awk '{ print $NF }' | sed 's|^\./|/|' >"$scratch/files.txt"
 for file in /usr/games/salvo /usr/share/man/man6/salvo.6.gz \

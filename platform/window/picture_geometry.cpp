@@ -31,10 +31,14 @@ PaintRect windowRectFor(const PaintRect& usable, WindowPlace place) {
         area.w = usable.w / 2;
         if (place == WindowPlace::RightHalf) area.x = usable.x + usable.w - area.w;
     }
-    const int scale = wholeScaleFor(area.w, area.h);
+    // The window manager's frame comes round the window: the window and
+    // its frame together must fit, title bar included.
+    const int frameWidth = 2 * kFrameSidePx;
+    const int frameHeight = kFrameTopPx + kFrameSidePx;
+    const int scale = wholeScaleFor(area.w - frameWidth, area.h - frameHeight);
     PaintRect window{0, 0, kScreenWidth * scale, kScreenHeight * scale};
-    window.x = area.x + std::max(0, (area.w - window.w) / 2);
-    window.y = area.y + std::max(0, (area.h - window.h) / 2);
+    window.x = area.x + std::max(0, (area.w - window.w - frameWidth) / 2) + kFrameSidePx;
+    window.y = area.y + std::max(0, (area.h - window.h - frameHeight) / 2) + kFrameTopPx;
     return window;
 }
 

@@ -28,8 +28,14 @@ int wholeScaleFor(int areaWidth, int areaHeight);
 // Where a new window goes on the display: in the middle, or in the middle
 // of one half, so that two stations on one desktop do not cover each other.
 enum class WindowPlace { Centre, LeftHalf, RightHalf };
+// What a window manager's frame usually adds round a window: a title bar
+// above, a border on the other sides. The window is sized and placed for
+// a frame that large (a smaller one leaves a little more room).
+inline constexpr int kFrameTopPx = 40;
+inline constexpr int kFrameSidePx = 8;
 // The window's rectangle within the display's usable area, at the largest
-// whole multiple of the picture that its part of the area holds.
+// whole multiple of the picture that its part of the area holds with its
+// frame (at least the picture's own size).
 PaintRect windowRectFor(const PaintRect& usable, WindowPlace place);
 
 struct WindowSize {

@@ -147,6 +147,9 @@ bool SdlWindow::Impl::setUp(std::string& error) {
     // The game thread owns SIGINT and SIGTERM; SDL must not turn them
     // into quit events of its own.
     SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
+    // The click that gives the window the focus acts as well: two stations
+    // on one desktop take turns, and each turn began with a lost click.
+    SDL_SetHint(SDL_HINT_MOUSE_FOCUS_CLICKTHROUGH, "1");
     SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "nearest");
     // Presents are spaced by this thread; vsync would only add a frame
     // of delay between a key and its picture.
@@ -242,7 +245,19 @@ void SdlWindow::Impl::keepWithinTheCap() {
     capTheSize();
     const WindowSize size = windowSize();
     const WindowSize capped = cappedWindowSize(size, sizeCap);
-    if (capped != size) SDL_SetWindowSize(window, capped.w, capped.h);
+    if (capped == size) return;
+    SDL_SetWindowSize(window, capped.w, capped.h);
+    // Brought back to the display's size, it is also brought back onto the
+    // display, so that all of it shows.
+    SDL_Rect bounds;
+    const int display = SDL_GetWindowDisplayIndex(window);
+    if (display < 0 || SDL_GetDisplayBounds(display, &bounds) != 0) return;
+    int x = 0;
+    int y = 0;
+    SDL_GetWindowPosition(window, &x, &y);
+    const int keptX = std::max(bounds.x, std::min(x, bounds.x + bounds.w - capped.w));
+    const int keptY = std::max(bounds.y, std::min(y, bounds.y + bounds.h - capped.h));
+    if (keptX != x || keptY != y) SDL_SetWindowPosition(window, keptX, keptY);
 }
 
 void SdlWindow::Impl::readRefreshRate() {
@@ -391,6 +406,17 @@ bool SdlWindow::open(std::string& error, WindowPlace place, Sound sound) {
 
 void SdlWindow::setEnterAsked(bool asked) {
     impl_->enterAsked.store(asked);
+}
+
+std::optional<Sound> SdlWindow::takeSoundChange() {
+    switch (impl_->soundToldLast.exchange(Impl::kToldNothing)) {
+        case Impl::kToldOn:
+            return Sound::On;
+        case Impl::kToldMuted:
+            return Sound::Muted;
+        default:
+            return std::nullopt;
+    }
 }
 
 void SdlWindow::setSteeredCursor(const std::optional<SteeredCursor>& steered) {

@@ -32,6 +32,9 @@ class SdlWindow final : public VideoSurface, public SpeakerSurface {
     // The cursor the game steers while it waits for a key, which a click
     // on its board moves; none while no board is steered.
     void setSteeredCursor(const std::optional<SteeredCursor>& steered);
+    // The sound as the player last set it with F2, once for each change;
+    // nothing when it has not changed since the last call.
+    std::optional<Sound> takeSoundChange();
 
     void begin() override;
     void present(const Framebuffer& frame) override;

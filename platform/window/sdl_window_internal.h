@@ -140,6 +140,12 @@ struct SdlWindow::Impl {
     Framebuffer shown;
     // Set by the game's thread: the status line asks for Enter alone.
     std::atomic<bool> enterAsked{false};
+    // Set by the window's thread when F2 turns the sound on or off, taken by
+    // the game's: the last change not yet told.
+    static constexpr int kToldNothing = 0;
+    static constexpr int kToldOn = 1;
+    static constexpr int kToldMuted = 2;
+    std::atomic<int> soundToldLast{kToldNothing};
     // Set by the game's thread, under `mutex`.
     std::optional<SteeredCursor> steered;
 

@@ -136,6 +136,7 @@ void SdlWindow::Impl::toggleSound() {
     const Sound was = sound.load();
     sound.store(was == Sound::On ? Sound::Muted : Sound::On);
     followTheSpeaker();
+    soundToldLast.store(was == Sound::On ? kToldMuted : kToldOn);
 }
 
 void SdlWindow::Impl::sendClose() {

@@ -17,11 +17,16 @@ FIRST_TURN = r"^status 10 300 (ENVIAR TIRO 0|A RECEBER o TIRO 0)$"
 
 
 def window_origin():
-    """Where the window shows the picture: in the middle of the display, at
-    the largest whole scale that fits (no window manager moves it)."""
-    scale = max(1, min(DISPLAY_WIDTH // PICTURE_WIDTH, DISPLAY_HEIGHT // PICTURE_HEIGHT))
-    return ((DISPLAY_WIDTH - PICTURE_WIDTH * scale) // 2,
-            (DISPLAY_HEIGHT - PICTURE_HEIGHT * scale) // 2, scale)
+    """Where the window shows the picture: in the middle of the display with
+    room for a window manager's frame (a 40-pixel title bar above, 8-pixel
+    borders), at the largest whole scale that fits with it (no window
+    manager moves it here)."""
+    top_frame, side_frame = 40, 8
+    scale = max(1, min((DISPLAY_WIDTH - 2 * side_frame) // PICTURE_WIDTH,
+                       (DISPLAY_HEIGHT - top_frame - side_frame) // PICTURE_HEIGHT))
+    return ((DISPLAY_WIDTH - PICTURE_WIDTH * scale - 2 * side_frame) // 2 + side_frame,
+            (DISPLAY_HEIGHT - PICTURE_HEIGHT * scale - top_frame - side_frame) // 2 + top_frame,
+            scale)
 
 
 def cell_point(board_x, cell):
