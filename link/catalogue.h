@@ -261,13 +261,25 @@ constexpr bool allWellFormed() {
 // A READY word is read as a word of capitals and digits; and since a
 // station finds a keyword anywhere in a frame, a word that held one would
 // make a READY read as another frame at a station that knows no words.
+// Searched by hand: the library's search compares pointers with null,
+// which a constant expression of the sanitizer build may not do.
+constexpr bool holds(std::string_view text, std::string_view part) {
+    if (part.size() > text.size()) return false;
+    for (std::size_t at = 0; at + part.size() <= text.size(); ++at) {
+        bool same = true;
+        for (std::size_t i = 0; i < part.size() && same; ++i) same = text[at + i] == part[i];
+        if (same) return true;
+    }
+    return false;
+}
+
 constexpr bool readyWordFits(std::string_view word) {
     if (word.empty()) return false;
     for (const char c : word) {
         if (!((c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9'))) return false;
     }
     for (const FrameKind& kind : kFrames) {
-        if (!kind.keyword.empty() && word.find(kind.keyword) != std::string_view::npos) {
+        if (!kind.keyword.empty() && holds(word, kind.keyword)) {
             return false;
         }
     }
