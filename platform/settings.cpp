@@ -188,9 +188,8 @@ bool readPlayer(EnvironmentLookup lookup, Settings& settings, std::string& error
         }
     } else {
         // TRANSLATORS: the quoted words are the setting's values as written.
-        error = settingFault(
-            "SALVO_PLAYER", player,
-            trUtf8("must be 'person', 'computer' or 'computer:LEVEL', LEVEL 1, 2 or 3"));
+        fault = trUtf8("must be 'person', 'computer' or 'computer:LEVEL', LEVEL 1, 2 or 3");
+        error = settingFault("SALVO_PLAYER", player, fault);
         return false;
     }
 
