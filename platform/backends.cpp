@@ -17,6 +17,7 @@
 #include "platform/computer/computer_keyboard.h"
 #include "platform/computer/computer_opponent.h"
 #include "platform/event_wait.h"
+#include "platform/formatted.h"
 #include "platform/line/paired_line.h"
 #include "platform/line/tcp_line.h"
 #include "platform/line/tty_line.h"
@@ -28,6 +29,7 @@
 #include "screen/framebuffer.h"
 #include "screen/surfaces.h"
 #include "screen/transcript.h"
+#include "screen/translation.h"
 
 namespace platform {
 namespace {
@@ -303,7 +305,8 @@ bool startPlatform(const Settings& settings, std::string& error) {
     if (settings.video == VideoMode::Window) {
         backends.window = std::make_unique<SdlWindow>();
         if (!backends.window->open(cause, settings.windowPlace, settings.sound)) {
-            error = cause + " (SALVO_VIDEO=headless runs without a window)";
+            error =
+                formatted(trUtf8("%s (SALVO_VIDEO=headless runs without a window)"), cause.c_str());
             return false;
         }
         video = backends.window.get();

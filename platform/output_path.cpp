@@ -7,6 +7,9 @@
 #include <cerrno>
 #include <cstring>
 
+#include "platform/formatted.h"
+#include "screen/translation.h"
+
 namespace platform {
 namespace {
 
@@ -20,12 +23,12 @@ std::string folderOf(const std::string& path) {
 }  // namespace
 
 const char* obstacleKind(mode_t mode) {
-    if (S_ISLNK(mode)) return "a symbolic link";
-    if (S_ISDIR(mode)) return "a directory";
-    if (S_ISCHR(mode) || S_ISBLK(mode)) return "a device";
-    if (S_ISFIFO(mode)) return "a FIFO";
-    if (S_ISSOCK(mode)) return "a socket";
-    return "something other than a file";
+    if (S_ISLNK(mode)) return trUtf8("a symbolic link");
+    if (S_ISDIR(mode)) return trUtf8("a directory");
+    if (S_ISCHR(mode) || S_ISBLK(mode)) return trUtf8("a device");
+    if (S_ISFIFO(mode)) return trUtf8("a FIFO");
+    if (S_ISSOCK(mode)) return trUtf8("a socket");
+    return trUtf8("something other than a file");
 }
 
 const char* obstacleAt(const char* path) {
@@ -44,16 +47,18 @@ std::string outputPathFault(const std::string& path, const char* writtenFile) {
     struct stat info {};
     if (lstat(path.c_str(), &info) == 0) {
         if (!S_ISREG(info.st_mode)) {
-            return std::string(obstacleKind(info.st_mode)) + " stands there; " + writtenFile +
-                   " replaces only a regular file";
+            // TRANSLATORS: the first is what stands at the path ("a
+            // directory"), the second what would be written ("a screenshot").
+            return formatted(trUtf8("%s stands there; %s replaces only a regular file"),
+                             obstacleKind(info.st_mode), writtenFile);
         }
     } else if (errno != ENOENT) {
-        return errnoCause("cannot look at it", errno);
+        return errnoCause(trUtf8("cannot look at it"), errno);
     }
     // As the effective user: root may write where the mode bits say no,
     // but not on a read-only file system.
     if (faccessat(AT_FDCWD, folderOf(path).c_str(), W_OK | X_OK, AT_EACCESS) != 0) {
-        return errnoCause("cannot write in its folder", errno);
+        return errnoCause(trUtf8("cannot write in its folder"), errno);
     }
     return {};
 }

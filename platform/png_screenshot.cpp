@@ -7,7 +7,9 @@
 #include <cerrno>
 #include <cstdio>
 
+#include "platform/formatted.h"
 #include "platform/output_path.h"
+#include "screen/translation.h"
 
 namespace platform {
 namespace {
@@ -54,7 +56,7 @@ bool writePng(std::FILE* file, const Framebuffer& frame) {
 }  // namespace
 
 std::string screenshotPathFault(const std::string& path) {
-    return outputPathFault(path, "a screenshot");
+    return outputPathFault(path, trUtf8("a screenshot"));
 }
 
 std::string screenshotAsidePath(const std::string& path) {
@@ -67,12 +69,12 @@ ScreenshotFault writeScreenshot(const Framebuffer& frame, const std::string& pat
     // planted there, a FIFO that would block the open) is left alone.
     const int fd = open(aside.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
     if (fd < 0) {
-        cause = errnoCause("cannot write the picture beside it", errno);
+        cause = errnoCause(trUtf8("cannot write the picture beside it"), errno);
         return ScreenshotFault::CannotWrite;
     }
     std::FILE* file = fdopen(fd, "wb");
     if (!file) {
-        cause = errnoCause("cannot write the picture beside it", errno);
+        cause = errnoCause(trUtf8("cannot write the picture beside it"), errno);
         close(fd);
         unlink(aside.c_str());
         return ScreenshotFault::CannotWrite;
@@ -81,19 +83,19 @@ ScreenshotFault writeScreenshot(const Framebuffer& frame, const std::string& pat
     bool written = writePng(file, frame);
     if (std::fclose(file) != 0) written = false;
     if (!written) {
-        cause = errnoCause("cannot write the picture beside it", errno);
+        cause = errnoCause(trUtf8("cannot write the picture beside it"), errno);
         unlink(aside.c_str());
         return ScreenshotFault::CannotWrite;
     }
     // The path was checked at start-up, but something else may stand there
     // by now; rename() would replace it without a word.
     if (const char* obstacle = obstacleAt(path.c_str())) {
-        cause = std::string("cannot replace it: ") + obstacle + " stands there now";
+        cause = formatted(trUtf8("cannot replace it: %s stands there now"), obstacle);
         unlink(aside.c_str());
         return ScreenshotFault::CannotReplace;
     }
     if (std::rename(aside.c_str(), path.c_str()) != 0) {
-        cause = errnoCause("cannot replace it", errno);
+        cause = errnoCause(trUtf8("cannot replace it"), errno);
         unlink(aside.c_str());
         return ScreenshotFault::CannotReplace;
     }

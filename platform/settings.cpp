@@ -4,6 +4,9 @@
 #include <cstdlib>
 #include <utility>
 
+#include "platform/formatted.h"
+#include "screen/translation.h"
+
 namespace platform {
 namespace {
 
@@ -49,7 +52,7 @@ bool parseComputerLevel(const std::string& value, int& level, std::string& fault
     std::uint64_t number = 0;
     if (!parseWholeNumber(text, kStrongestComputerLevel, number) || text.size() != 1 ||
         number < kWeakestComputerLevel) {
-        fault = "the computer's level must be 1, 2 or 3";
+        fault = trUtf8("the computer's level must be 1, 2 or 3");
         return false;
     }
     level = static_cast<int>(number);
@@ -62,30 +65,30 @@ bool splitHostPort(const std::string& text, std::string& host, std::string& port
     if (!text.empty() && text[0] == '[') {
         std::size_t close = text.find(']');
         if (close == std::string::npos) {
-            fault = "an IPv6 host needs its closing ']'";
+            fault = trUtf8("an IPv6 host needs its closing ']'");
             return false;
         }
         host = text.substr(1, close - 1);
         if (close + 1 >= text.size() || text[close + 1] != ':') {
-            fault = "expected ':PORT' after the host";
+            fault = trUtf8("expected ':PORT' after the host");
             return false;
         }
         portText = text.substr(close + 2);
     } else {
         std::size_t colon = text.rfind(':');
         if (colon == std::string::npos) {
-            fault = "expected HOST:PORT";
+            fault = trUtf8("expected HOST:PORT");
             return false;
         }
         host = text.substr(0, colon);
         portText = text.substr(colon + 1);
         if (host.find(':') != std::string::npos) {
-            fault = "an IPv6 host must be written in brackets, as [::1]";
+            fault = trUtf8("an IPv6 host must be written in brackets, as [::1]");
             return false;
         }
     }
     if (host.empty()) {
-        fault = "the host is empty";
+        fault = trUtf8("the host is empty");
         return false;
     }
     return true;
@@ -105,7 +108,8 @@ bool parsePort(const std::string& value, Settings& settings, std::string& fault)
         settings.portKind = PortKind::Inherited;
         std::uint64_t fd = 0;
         if (!parseWholeNumber(value.substr(inheritedPrefix.size()), INT_MAX, fd)) {
-            fault = "expected inherited:FD, FD the number of an open socket";
+            // TRANSLATORS: "inherited:FD" is the setting's value as written.
+            fault = trUtf8("expected inherited:FD, FD the number of an open socket");
             return false;
         }
         settings.inheritedFd = static_cast<int>(fd);
@@ -133,7 +137,7 @@ bool parsePort(const std::string& value, Settings& settings, std::string& fault)
         return true;
     }
     if (!parsePortNumber(portText, settings.tcp.port)) {
-        fault = "the port must be a number from 1 to 65535";
+        fault = trUtf8("the port must be a number from 1 to 65535");
         return false;
     }
     settings.tcp.host = host;
@@ -160,6 +164,16 @@ bool parseVideoMode(const std::string& value, VideoMode& mode) {
     return true;
 }
 
+// A refusal that names the words a setting takes; the words are its values
+// as written, never translated.
+std::string mustBeOneOf(const char* first, const char* second) {
+    return formatted(trUtf8("must be '%s' or '%s'"), first, second);
+}
+
+std::string mustBeOneOf(const char* first, const char* second, const char* third) {
+    return formatted(trUtf8("must be '%s', '%s' or '%s'"), first, second, third);
+}
+
 // The settings of a computer player: who plays, at what pace, from what seed.
 bool readPlayer(EnvironmentLookup lookup, Settings& settings, std::string& error) {
     const std::string player = valueOf(lookup, "SALVO_PLAYER");
@@ -173,8 +187,9 @@ bool readPlayer(EnvironmentLookup lookup, Settings& settings, std::string& error
             return false;
         }
     } else {
-        error = settingFault("SALVO_PLAYER", player,
-                             "must be 'person', 'computer' or 'computer:LEVEL', LEVEL 1, 2 or 3");
+        // TRANSLATORS: the quoted words are the setting's values as written.
+        fault = trUtf8("must be 'person', 'computer' or 'computer:LEVEL', LEVEL 1, 2 or 3");
+        error = settingFault("SALVO_PLAYER", player, fault);
         return false;
     }
 
@@ -182,9 +197,10 @@ bool readPlayer(EnvironmentLookup lookup, Settings& settings, std::string& error
     if (!pace.empty()) {
         std::uint64_t paceMs = 0;
         if (!parseWholeNumber(pace, kLongestPaceMs, paceMs)) {
-            error = settingFault("SALVO_PACE", pace,
-                                 "must be a whole number of milliseconds from 0 to " +
-                                     std::to_string(kLongestPaceMs));
+            error = settingFault(
+                "SALVO_PACE", pace,
+                formatted(trUtf8("must be a whole number of milliseconds from 0 to %d"),
+                          kLongestPaceMs));
             return false;
         }
         settings.paceMs = static_cast<int>(paceMs);
@@ -195,7 +211,8 @@ bool readPlayer(EnvironmentLookup lookup, Settings& settings, std::string& error
         std::uint64_t number = 0;
         if (!parseWholeNumber(seed, UINT64_MAX, number)) {
             error = settingFault("SALVO_SEED", seed,
-                                 "must be a whole number from 0 to " + std::to_string(UINT64_MAX));
+                                 formatted(trUtf8("must be a whole number from 0 to %s"),
+                                           std::to_string(UINT64_MAX).c_str()));
             return false;
         }
         settings.seed = number;
@@ -227,16 +244,19 @@ bool readWord(EnvironmentLookup lookup, const char* name,
         value = words[0].second;
         return true;
     }
-    std::string choices;
-    for (std::size_t i = 0; i < kCount; ++i) {
-        if (given == words[i].first) {
-            value = words[i].second;
+    for (const auto& [word, meaning] : words) {
+        if (given == word) {
+            value = meaning;
             return true;
         }
-        choices += i == 0 ? "" : i + 1 == kCount ? " or " : ", ";
-        choices += std::string("'") + words[i].first + "'";
     }
-    error = settingFault(name, given, "must be " + choices);
+    static_assert(kCount == 2 || kCount == 3, "a refusal names two or three words");
+    if constexpr (kCount == 2) {
+        error = settingFault(name, given, mustBeOneOf(words[0].first, words[1].first));
+    } else {
+        error =
+            settingFault(name, given, mustBeOneOf(words[0].first, words[1].first, words[2].first));
+    }
     return false;
 }
 
@@ -255,7 +275,7 @@ bool readSettings(EnvironmentLookup lookup, Settings& settings, std::string& err
 
     const std::string video = valueOf(lookup, "SALVO_VIDEO");
     if (!parseVideoMode(video, settings.video)) {
-        error = settingFault("SALVO_VIDEO", video, "must be 'window' or 'headless'");
+        error = settingFault("SALVO_VIDEO", video, mustBeOneOf("window", "headless"));
         return false;
     }
 

@@ -7,8 +7,10 @@
 #include <cerrno>
 #include <cstdio>
 
+#include "platform/formatted.h"
 #include "platform/line/line_common.h"
 #include "platform/output_path.h"
+#include "screen/translation.h"
 
 namespace platform {
 namespace {
@@ -29,7 +31,7 @@ class TranscriptFile final : public TranscriptSurface {
 }  // namespace
 
 std::string transcriptPathFault(const std::string& path) {
-    return outputPathFault(path, "a transcript");
+    return outputPathFault(path, trUtf8("a transcript"));
 }
 
 std::unique_ptr<TranscriptSurface> openTranscriptFile(const std::string& path, std::string& cause) {
@@ -39,16 +41,16 @@ std::unique_ptr<TranscriptSurface> openTranscriptFile(const std::string& path, s
     // a regular one.
     UniqueFd fd(open(path.c_str(), O_WRONLY | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC, 0666));
     if (!fd.valid()) {
-        cause = errnoCause("cannot open", errno);
+        cause = errnoCause(trUtf8("cannot open"), errno);
         return nullptr;
     }
     struct stat info {};
     if (fstat(fd.get(), &info) != 0) {
-        cause = errnoCause("cannot open", errno);
+        cause = errnoCause(trUtf8("cannot open"), errno);
         return nullptr;
     }
     if (!S_ISREG(info.st_mode)) {
-        cause = std::string("cannot open: ") + obstacleKind(info.st_mode) + " stands there now";
+        cause = formatted(trUtf8("cannot open: %s stands there now"), obstacleKind(info.st_mode));
         return nullptr;
     }
     // A transcript's lines are written whole: a write that waits is better
@@ -56,12 +58,12 @@ std::unique_ptr<TranscriptSurface> openTranscriptFile(const std::string& path, s
     const int flags = fcntl(fd.get(), F_GETFL);
     if (flags < 0 || fcntl(fd.get(), F_SETFL, flags & ~O_NONBLOCK) != 0 ||
         ftruncate(fd.get(), 0) != 0) {
-        cause = errnoCause("cannot open", errno);
+        cause = errnoCause(trUtf8("cannot open"), errno);
         return nullptr;
     }
     std::FILE* file = fdopen(fd.get(), "w");
     if (!file) {
-        cause = errnoCause("cannot open", errno);
+        cause = errnoCause(trUtf8("cannot open"), errno);
         return nullptr;
     }
     fd.release();

@@ -39,7 +39,8 @@ dpkg-deb -c "$deb" | awk '{ print $NF }' | sed 's|^\./|/|' >"$scratch/files.txt"
 for file in /usr/games/salvo /usr/share/man/man6/salvo.6.gz \
     /usr/share/applications/salvo.desktop /usr/share/metainfo/io.github.salvo.metainfo.xml \
     /usr/share/icons/hicolor/64x64/apps/salvo.png /usr/share/icons/hicolor/128x128/apps/salvo.png \
-    /usr/share/doc/salvo/copyright /usr/share/doc/salvo/changelog.gz; do
+    /usr/share/doc/salvo/copyright /usr/share/doc/salvo/changelog.gz \
+    /usr/share/locale/{pt,en,es,fr,de}/LC_MESSAGES/salvo.mo; do
     if ! grep -qx "$file" "$scratch/files.txt"; then
         echo "check_package: the package lacks $file" >&2
         status=1

@@ -16,7 +16,9 @@
 
 #include "platform/computer/report_deadline.h"
 #include "platform/event_wait.h"
+#include "platform/formatted.h"
 #include "platform/line/line_common.h"
+#include "screen/translation.h"
 
 namespace platform {
 namespace {
@@ -155,14 +157,16 @@ std::unique_ptr<ComputerKeyboard> ComputerKeyboard::start(player::Level level, s
                                                           player::Pace pace, std::string& error) {
     int fds[2];
     if (pipe2(fds, O_CLOEXEC) != 0) {
-        error = "cannot make the computer player's keyboard: " + errnoText(errno);
+        error = formatted(trUtf8("cannot make the computer player's keyboard: %s"),
+                          errnoText(errno).c_str());
         return nullptr;
     }
     auto shared = std::make_shared<Shared>();
     shared->readEnd.reset(fds[0]);
     shared->writeEnd.reset(fds[1]);
     if (fcntl(fds[1], F_SETFL, O_NONBLOCK) != 0) {
-        error = "cannot make the computer player's keyboard: " + errnoText(errno);
+        error = formatted(trUtf8("cannot make the computer player's keyboard: %s"),
+                          errnoText(errno).c_str());
         return nullptr;
     }
     std::unique_ptr<ComputerKeyboard> keyboard(new ComputerKeyboard(shared));
@@ -170,7 +174,7 @@ std::unique_ptr<ComputerKeyboard> ComputerKeyboard::start(player::Level level, s
         keyboard->thread_ = std::thread(
             runPlayer, shared, player::ComputerPlayer(level, seed, pace, shared->stop.get_token()));
     } catch (const std::system_error& failure) {
-        error = std::string("cannot start the computer player: ") + failure.what();
+        error = formatted(trUtf8("cannot start the computer player: %s"), failure.what());
         return nullptr;
     }
     return keyboard;

@@ -12,8 +12,10 @@
 #include <cstring>
 #include <utility>
 
+#include "platform/formatted.h"
 #include "platform/line/line_common.h"
 #include "platform/line/paired_line.h"
+#include "screen/translation.h"
 
 namespace platform {
 namespace {
@@ -112,6 +114,11 @@ int execFailure(int pipeEnd) {
     }
 }
 
+std::string cannotStart(int errorNumber) {
+    return formatted(trUtf8("cannot start the computer station: %s"),
+                     errnoText(errorNumber).c_str());
+}
+
 }  // namespace
 
 std::vector<std::string> computerStationEnvironment(const char* const* environment,
@@ -129,28 +136,27 @@ std::vector<std::string> computerStationEnvironment(const char* const* environme
 }
 
 std::unique_ptr<LineSurface> startComputerOpponent(const Settings& settings, std::string& error) {
-    const std::string cannot = "cannot start the computer station: ";
     int pair[2];
     if (socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, pair) != 0) {
-        error = cannot + errnoText(errno);
+        error = cannotStart(errno);
         return nullptr;
     }
     UniqueFd ours(pair[0]);
     UniqueFd theirs = movedAboveLineFd(UniqueFd(pair[1]));
     UniqueFd nullDevice = movedAboveLineFd(UniqueFd(open("/dev/null", O_RDWR | O_CLOEXEC)));
     if (!theirs.valid() || !nullDevice.valid()) {
-        error = cannot + errnoText(errno);
+        error = cannotStart(errno);
         return nullptr;
     }
     int failurePipe[2];
     if (pipe2(failurePipe, O_CLOEXEC) != 0) {
-        error = cannot + errnoText(errno);
+        error = cannotStart(errno);
         return nullptr;
     }
     UniqueFd failureRead(failurePipe[0]);
     UniqueFd failureWrite = movedAboveLineFd(UniqueFd(failurePipe[1]));
     if (!failureWrite.valid()) {
-        error = cannot + errnoText(errno);
+        error = cannotStart(errno);
         return nullptr;
     }
 
@@ -167,7 +173,7 @@ std::unique_ptr<LineSurface> startComputerOpponent(const Settings& settings, std
     const pid_t parent = getpid();
     const pid_t child = fork();
     if (child < 0) {
-        error = cannot + errnoText(errno);
+        error = cannotStart(errno);
         return nullptr;
     }
     if (child == 0) {
@@ -177,7 +183,7 @@ std::unique_ptr<LineSurface> startComputerOpponent(const Settings& settings, std
     failureWrite.reset();
     theirs.reset();
     if (int failure = execFailure(failureRead.get()); failure != 0) {
-        error = cannot + errnoText(failure);
+        error = cannotStart(failure);
         return nullptr;
     }
     return openPairedLine(std::move(ours));

@@ -7,6 +7,9 @@
 #include <cerrno>
 #include <utility>
 
+#include "platform/formatted.h"
+#include "screen/translation.h"
+
 namespace platform {
 namespace {
 
@@ -50,16 +53,16 @@ std::unique_ptr<LineSurface> openPairedLine(UniqueFd socket) {
 std::unique_ptr<LineSurface> openInheritedLine(int fd, std::string& error) {
     struct stat status {};
     if (fstat(fd, &status) != 0) {
-        error = "no such descriptor: " + errnoText(errno);
+        error = formatted(trUtf8("no such descriptor: %s"), errnoText(errno).c_str());
         return nullptr;
     }
     int type = 0;
     socklen_t length = sizeof type;
     if (!S_ISSOCK(status.st_mode) || getsockopt(fd, SOL_SOCKET, SO_TYPE, &type, &length) != 0 ||
         type != SOCK_STREAM) {
-        error =
+        error = trUtf8(
             "not a stream socket; only a station sets this, for the computer station it "
-            "starts";
+            "starts");
         return nullptr;
     }
     // Nothing this station might start later should hold the cable open.

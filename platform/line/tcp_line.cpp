@@ -14,7 +14,9 @@
 #include <utility>
 #include <vector>
 
+#include "platform/formatted.h"
 #include "platform/line/line_common.h"
+#include "screen/translation.h"
 
 namespace platform {
 namespace {
@@ -83,8 +85,9 @@ bool resolve(const TcpCalls& calls, const std::string& host, int port, TcpRole r
     const std::string service = std::to_string(port);
     int status = calls.resolve(host.c_str(), service.c_str(), &hints, &found);
     if (status != 0) {
-        error = "cannot resolve the host: " +
-                (status == EAI_SYSTEM ? errnoText(errno) : std::string(gai_strerror(status)));
+        error = formatted(
+            trUtf8("cannot resolve the host: %s"),
+            (status == EAI_SYSTEM ? errnoText(errno) : std::string(gai_strerror(status))).c_str());
         return false;
     }
     for (addrinfo* entry = found; entry; entry = entry->ai_next) {
@@ -97,7 +100,7 @@ bool resolve(const TcpCalls& calls, const std::string& host, int port, TcpRole r
     }
     calls.freeResolved(found);
     if (addresses.empty()) {
-        error = "cannot resolve the host: no usable address";
+        error = trUtf8("cannot resolve the host: no usable address");
         return false;
     }
     return true;
@@ -356,9 +359,10 @@ bool bindListeners(const std::string& host, int port, const std::vector<Address>
     // Each listener takes a slot of the waits that also watch the
     // connected socket.
     if (addresses.size() > kMaxWatches - 1) {
-        error = "cannot listen on " + describe(host, port) + ": the name gives " +
-                std::to_string(addresses.size()) + " addresses, more than " +
-                std::to_string(kMaxWatches - 1);
+        // TRANSLATORS: never fewer than two addresses.
+        error =
+            formatted(trUtf8("cannot listen on %s: the name gives %zu addresses, more than %zu"),
+                      describe(host, port).c_str(), addresses.size(), kMaxWatches - 1);
         return false;
     }
     int lastMissing = EADDRNOTAVAIL;
@@ -387,13 +391,18 @@ bool bindListeners(const std::string& host, int port, const std::vector<Address>
             continue;
         }
         const std::string numeric = numericHost(address);
-        error = "cannot listen on " + describe(host, port) +
-                (numeric == host ? "" : " (" + numeric + ")") + ": " + errnoText(failure);
+        error =
+            numeric == host
+                ? formatted(trUtf8("cannot listen on %s: %s"), describe(host, port).c_str(),
+                            errnoText(failure).c_str())
+                : formatted(trUtf8("cannot listen on %s (%s): %s"), describe(host, port).c_str(),
+                            numeric.c_str(), errnoText(failure).c_str());
         listening.clear();
         return false;
     }
     if (listening.empty()) {
-        error = "cannot listen on " + describe(host, port) + ": " + errnoText(lastMissing);
+        error = formatted(trUtf8("cannot listen on %s: %s"), describe(host, port).c_str(),
+                          errnoText(lastMissing).c_str());
         return false;
     }
     return true;
@@ -405,7 +414,7 @@ std::unique_ptr<LineSurface> openTcpLine(const TcpEndpoint& endpoint, std::strin
                                          const TcpCalls& calls) {
     const std::string host = endpoint.host.empty() ? "127.0.0.1" : endpoint.host;
     if (endpoint.port < 1 || endpoint.port > 65535) {
-        error = "invalid port " + std::to_string(endpoint.port) + " (1-65535)";
+        error = formatted(trUtf8("invalid port %d (1-65535)"), endpoint.port);
         return nullptr;
     }
     std::vector<Address> addresses;

@@ -15,7 +15,9 @@
 #include <sstream>
 #include <utility>
 
+#include "platform/formatted.h"
 #include "platform/line/line_common.h"
+#include "screen/translation.h"
 
 namespace platform {
 namespace {
@@ -126,22 +128,22 @@ std::string configure(int fd, DeviceKind kind) {
     const tcflag_t localMask = ICANON | ECHO | ECHONL | ISIG | IEXTEN;
     const char* differs = nullptr;
     if ((kept.c_cflag & controlMask) != (wanted.c_cflag & controlMask)) {
-        differs = "character format or flow control";
+        differs = trUtf8("character format or flow control");
     } else if ((kept.c_iflag & inputMask) != (wanted.c_iflag & inputMask)) {
-        differs = "input processing";
+        differs = trUtf8("input processing");
     } else if ((kept.c_oflag & OPOST) != (wanted.c_oflag & OPOST)) {
-        differs = "output processing";
+        differs = trUtf8("output processing");
     } else if ((kept.c_lflag & localMask) != (wanted.c_lflag & localMask)) {
-        differs = "line editing";
+        differs = trUtf8("line editing");
     } else if (kept.c_cc[VMIN] != 0 || kept.c_cc[VTIME] != 0) {
-        differs = "read timing";
+        differs = trUtf8("read timing");
     } else if (kind == DeviceKind::SerialPort &&
                (cfgetispeed(&kept) != B38400 || cfgetospeed(&kept) != B38400)) {
         // A pty has no baud rate; only a real port must honour it.
-        differs = "speed";
+        differs = trUtf8("speed");
     }
     if (differs)
-        return std::string("the device did not accept 38400 baud 8N1 raw (") + differs + ")";
+        return formatted(trUtf8("the device did not accept 38400 baud 8N1 raw (%s)"), differs);
 
     // Whatever arrived before now belongs to no game of ours.
     tcflush(fd, TCIFLUSH);
@@ -202,29 +204,31 @@ bool openDevice(const std::string& path, Device& device, std::string& error) {
     UniqueFd fd(open(path.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC));
     if (!fd.valid()) {
         // EBUSY: another program holds the port with TIOCEXCL.
-        error = errno == EBUSY ? "in use by another program" : "cannot open: " + errnoText(errno);
+        error = errno == EBUSY ? trUtf8("in use by another program")
+                               : formatted(trUtf8("cannot open: %s"), errnoText(errno).c_str());
         return false;
     }
     struct stat info {};
     if (!isatty(fd.get()) || fstat(fd.get(), &info) != 0 || !S_ISCHR(info.st_mode)) {
-        error = "not a serial device";
+        error = trUtf8("not a serial device");
         return false;
     }
     if (protectedTerminal(info.st_rdev)) {
-        error = "the console/controlling terminal; refusing to reconfigure it";
+        error = trUtf8("the console/controlling terminal; refusing to reconfigure it");
         return false;
     }
     // The lock comes first: TIOCEXCL on a port someone else already holds
     // would be theirs to clear, not ours.
     if (flock(fd.get(), LOCK_EX | LOCK_NB) != 0) {
-        error =
-            errno == EWOULDBLOCK ? "in use by another program" : "cannot lock: " + errnoText(errno);
+        error = errno == EWOULDBLOCK
+                    ? trUtf8("in use by another program")
+                    : formatted(trUtf8("cannot lock: %s"), errnoText(errno).c_str());
         return false;
     }
     Device opened;
     opened.kind = kindOf(info.st_rdev);
     if (tcgetattr(fd.get(), &opened.saved) != 0) {
-        error = "cannot read its settings: " + errnoText(errno);
+        error = formatted(trUtf8("cannot read its settings: %s"), errnoText(errno).c_str());
         return false;
     }
     ioctl(fd.get(), TIOCEXCL);
@@ -233,7 +237,7 @@ bool openDevice(const std::string& path, Device& device, std::string& error) {
     std::string problem = configure(opened.fd.get(), opened.kind);
     if (!problem.empty()) {
         release(opened);
-        error = "cannot configure: " + problem;
+        error = formatted(trUtf8("cannot configure: %s"), problem.c_str());
         return false;
     }
     release(device);

@@ -28,7 +28,9 @@
 #include <vector>
 
 #include "platform/event_wait.h"
+#include "platform/formatted.h"
 #include "platform/window/sdl_window_internal.h"
+#include "screen/translation.h"
 
 namespace platform {
 namespace {
@@ -52,7 +54,7 @@ void blockRoutedSignals() {
 }
 
 std::string sdlFailure(const char* what) {
-    return std::string(what) + ": " + SDL_GetError();
+    return formatted(trUtf8("%s: %s"), what, SDL_GetError());
 }
 
 // SDL's video drivers that show nothing on any screen.
@@ -158,7 +160,7 @@ bool SdlWindow::Impl::setUp(std::string& error) {
     // its own.
     SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
     if (SDL_Init(SDL_INIT_VIDEO) != 0) {
-        error = sdlFailure("cannot open a window");
+        error = sdlFailure(trUtf8("cannot open a window"));
         SDL_Quit();
         return false;
     }
@@ -167,8 +169,10 @@ bool SdlWindow::Impl::setUp(std::string& error) {
     // asked for by name (as the tests do) is taken.
     const char* driver = SDL_GetCurrentVideoDriver();
     if (driver == nullptr || (drawsNowhere(driver) && !driverAskedFor(driver))) {
-        error = std::string("cannot open a window: no display found (SDL offers only its \"") +
-                (driver != nullptr ? driver : "?") + "\" video driver)";
+        error = formatted(
+            trUtf8(
+                "cannot open a window: no display found (SDL offers only its \"%s\" video driver)"),
+            driver != nullptr ? driver : "?");
         SDL_Quit();
         return false;
     }
@@ -184,7 +188,7 @@ bool SdlWindow::Impl::setUp(std::string& error) {
     window = SDL_CreateWindow(kWindowTitle, placed.x, placed.y, placed.w, placed.h,
                               SDL_WINDOW_HIDDEN | SDL_WINDOW_RESIZABLE);
     if (window == nullptr) {
-        error = sdlFailure("cannot open a window");
+        error = sdlFailure(trUtf8("cannot open a window"));
         tearDown();
         return false;
     }
@@ -207,7 +211,7 @@ bool SdlWindow::Impl::setUp(std::string& error) {
         }
     }
     if (paintPath == PaintPath::Renderer && (renderer == nullptr || !makeTexture())) {
-        error = sdlFailure("cannot draw in the window");
+        error = sdlFailure(trUtf8("cannot draw in the window"));
         tearDown();
         return false;
     }
@@ -367,28 +371,28 @@ bool SdlWindow::open(std::string& error, WindowPlace place, Sound sound) {
     {
         std::lock_guard lock(impl.mutex);
         if (impl.opened) {
-            error = "the window was already opened";
+            error = trUtf8("the window was already opened");
             return false;
         }
         impl.opened = true;
     }
     int fds[2];
     if (pipe2(fds, O_CLOEXEC) != 0) {
-        error = std::string("cannot make the keyboard pipe: ") + std::strerror(errno);
+        error = formatted(trUtf8("cannot make the keyboard pipe: %s"), std::strerror(errno));
         return false;
     }
     impl.keyReadFd = fds[0];
     impl.keyWriteFd = fds[1];
     const int flags = fcntl(impl.keyWriteFd, F_GETFL);
     if (flags < 0 || fcntl(impl.keyWriteFd, F_SETFL, flags | O_NONBLOCK) != 0) {
-        error = std::string("cannot set up the keyboard pipe: ") + std::strerror(errno);
+        error = formatted(trUtf8("cannot set up the keyboard pipe: %s"), std::strerror(errno));
         return false;
     }
 
     try {
         impl.thread = std::thread([&impl] { impl.run(); });
     } catch (const std::system_error& failure) {
-        error = std::string("cannot start the window thread: ") + failure.what();
+        error = formatted(trUtf8("cannot start the window thread: %s"), failure.what());
         return false;
     }
 

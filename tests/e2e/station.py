@@ -12,6 +12,9 @@ import time
 
 SALVO = os.environ.get("SALVO_BINARY", "build/salvo")
 
+# What chooses the language of the texts, as gettext reads it.
+LOCALE_NAMES = ("LANGUAGE", "LC_ALL", "LC_MESSAGES", "LANG")
+
 ENTER = b"\r"
 ESCAPE = b"\x1b"
 UP, DOWN, LEFT, RIGHT = b"\x00H", b"\x00P", b"\x00K", b"\x00M"
@@ -49,7 +52,8 @@ class Station:
         self.name = name
         self.transcript = os.path.join(workdir, name + ".txt")
         self.screenshot = os.path.join(workdir, name + ".png")
-        env = dict(os.environ)
+        # The game's own texts unless a test asks for a language.
+        env = {key: value for key, value in os.environ.items() if key not in LOCALE_NAMES}
         env.update({
             "SALVO_VIDEO": "headless",
             "SALVO_PORT": port,
