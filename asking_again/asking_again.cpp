@@ -86,6 +86,24 @@ void AskingAgain::askUntil(const char* request, const char* answerKeyword, int s
 
 namespace {
 
+constexpr int kMostCopies = 4;
+
+// Every piece of a received frame that a '#' ends is a copy, whole or
+// damaged; a frame caught from its middle begins with a piece of one.
+int splitCopies(const char* received, char (&copies)[kMostCopies][kLongestCopy]) {
+    int count = 0;
+    const char* start = received;
+    for (const char* end = std::strchr(start, kSeparator); end != nullptr && count < kMostCopies;
+         start = end + 1, end = std::strchr(start, kSeparator)) {
+        const auto length = static_cast<std::size_t>(end - start);
+        if (length == 0 || length >= sizeof copies[0]) continue;
+        std::memcpy(copies[count], start, length);
+        copies[count][length] = '\0';
+        ++count;
+    }
+    return count;
+}
+
 // Whether a text is one of the frames of asking again: only those are
 // remembered from a damaged frame.
 bool isAskingAgainText(const char* text) {
@@ -157,6 +175,18 @@ bool AskingAgain::agreedText(const char* received, char* text, std::size_t size)
 void AskingAgain::noteDamaged(const char* received) {
     if (awaitedKeyword_ != nullptr && std::strstr(received, awaitedKeyword_) != nullptr) {
         damagedAnswer_ = true;
+    }
+    // A column is taken from one copy: its letter must be the one asked
+    // for, and each cell one of 1, 8, c and e, none of which a single
+    // damaged byte turns into another (nor the letter into the one asked
+    // for), while a byte lost or doubled leaves nine or eleven.
+    if (awaitedColumn_ < 0 || columnCame_) return;
+    char copies[kMostCopies][kLongestCopy];
+    const int count = splitCopies(received, copies);
+    for (int i = 0; i < count; ++i) {
+        int x = 0;
+        std::uint8_t cells[kBoardSize];
+        if (parseColumn(copies[i], x, cells)) takeColumn(x, cells);
     }
 }
 

@@ -43,8 +43,10 @@ class AskingPeer {
     int answersToSpoil = 0;           // answers sent with copies that differ
     bool sendsStaleAnswerFirst = false;
     bool confirmsChat = true;
-    int firstAnswerCell = -1;  // the first answer says this cell value instead
-    int firstColumnCell = -1;  // the first column says this value for every cell
+    int firstAnswerCell = -1;   // the first answer says this cell value instead
+    int firstColumnCell = -1;   // the first column says this value for every cell
+    char spoiltColumnByte = 0;  // one copy of each column has this byte at spoiltColumnAt
+    std::size_t spoiltColumnAt = 0;
 
     void send(const std::string& text) { machine_.cable.endA().deliver(text + "#" + text + "#*"); }
     int count(const std::string& text) const {
@@ -103,6 +105,12 @@ class AskingPeer {
             }
             char column[32];
             formatColumn(column, sizeof column, x, cells);
+            if (spoiltColumnByte != 0) {
+                std::string spoilt = column;
+                spoilt[spoiltColumnAt] = spoiltColumnByte;
+                machine_.cable.endA().deliver(spoilt + "#" + column + "#*");
+                return;
+            }
             send(column);
         } else if (parseChat(copy, number, line)) {
             if (requestsToIgnore > 0 && requestsToIgnore--) return;
@@ -430,6 +438,36 @@ TEST_P(NumberedColumnDigits, OnlyAColumnAnOwnBoardCanHoldIsTaken) {
 
 // A column carries one hex digit a cell.
 INSTANTIATE_TEST_SUITE_P(EveryDigit, NumberedColumnDigits, ::testing::Range(0, 16));
+
+// A column's cells are 1, 8, c or e, and no single damaged byte turns one
+// into another: one copy of the column asked for is enough. The damaged
+// copy comes first and is passed over.
+struct OneCopyCase {
+    const char* name;
+    std::size_t at;  // in "COLUNA E <cells>"
+    char spoilt;
+};
+
+const OneCopyCase kOneCopyCases[] = {
+    {"ACellNoOwnBoardHolds", 9, '9'},
+    {"ACellNotADigit", 9, 'q'},
+    {"AnotherColumnsLetter", 7, 'D'},
+    {"TheBlankBeforeTheCells", 8, '!'},
+};
+
+class ColumnFromOneCopy : public AskingAgainTest,
+                          public ::testing::WithParamInterface<OneCopyCase> {};
+
+TEST_P(ColumnFromOneCopy, IsTakenWhenEveryCellIsOneAnOwnBoardHolds) {
+    peer.spoiltColumnAt = GetParam().at;
+    peer.spoiltColumnByte = GetParam().spoilt;
+    std::uint8_t cells[kBoardSize] = {};
+    extension.fetchColumn(4, cells);
+    for (int y = 0; y < kBoardSize; ++y) EXPECT_EQ(cells[y], peer.board.get(4, y)) << "row " << y;
+    EXPECT_EQ(peer.count("PEEKE 1"), 1) << "taken from the first answer";
+}
+
+INSTANTIATE_TEST_SUITE_P(Copies, ColumnFromOneCopy, ::testing::ValuesIn(kOneCopyCases), CaseName{});
 
 // --- the station shot at ----------------------------------------------------------
 
