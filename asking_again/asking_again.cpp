@@ -65,24 +65,142 @@ void showReport(const ShotAnswer& answer, int x, int y) {
 }  // namespace
 
 template <typename Done>
-void AskingAgain::askUntil(const char* request, int silenceMs, int asks, Done done) {
-    for (int ask = 0; ask < asks; ++ask) {
-        sendMessage(request);
-        if (serveUntil(*this, nowMs() + static_cast<std::uint64_t>(silenceMs), done)) return;
+void AskingAgain::askUntil(const char* request, const char* answerKeyword, int silenceMs,
+                           FirstAsk firstAsk, Done done) {
+    awaitedKeyword_ = answerKeyword;
+    int waitMs = silenceMs;
+    bool ask = firstAsk == FirstAsk::Now;
+    while (!done()) {
+        if (ask) sendMessage(request);
+        ask = true;
+        const std::uint64_t askedAtMs = nowMs();
+        damagedAnswer_ = false;
+        const bool spoke = serveUntil(*this, askedAtMs + static_cast<std::uint64_t>(waitMs), [&] {
+            return done() || (damagedAnswer_ && nowMs() >= askedAtMs + kSoonestAskAgainMs);
+        });
+        // Only a silence lengthens the next wait: a damaged answer shows
+        // that the other station is there, and the next copy may come whole.
+        if (!spoke) waitMs = std::min(waitMs + waitMs / 2, kLongestSilenceMs);
     }
-    // The line may come back; until then the player can still leave.
-    serveUntil(*this, UINT64_MAX, done);
+    awaitedKeyword_ = nullptr;
+}
+
+namespace {
+
+constexpr int kMostCopies = 4;
+
+// Every piece of a received frame that a '#' ends is a copy, whole or
+// damaged; a frame caught from its middle begins with a piece of one.
+int splitCopies(const char* received, char (&copies)[kMostCopies][kLongestCopy]) {
+    int count = 0;
+    const char* start = received;
+    for (const char* end = std::strchr(start, kSeparator); end != nullptr && count < kMostCopies;
+         start = end + 1, end = std::strchr(start, kSeparator)) {
+        const auto length = static_cast<std::size_t>(end - start);
+        if (length == 0 || length >= sizeof copies[0]) continue;
+        std::memcpy(copies[count], start, length);
+        copies[count][length] = '\0';
+        ++count;
+    }
+    return count;
+}
+
+// Whether a text is one of the frames of asking again: only those are
+// remembered from a damaged frame.
+bool isAskingAgainText(const char* text) {
+    char copy[kLongestCopy];
+    std::snprintf(copy, sizeof copy, "%s", text);
+    NumberedShot shot;
+    ShotAnswer answer;
+    std::uint32_t number = 0;
+    char* line = nullptr;
+    int x = 0;
+    std::uint8_t cells[kBoardSize];
+    return parseShot(copy, shot) || parseAnswer(copy, answer) || parseSeen(copy, number) ||
+           parseChat(copy, number, line) || parseChatRead(copy, number) ||
+           parseColumnRequest(copy, x) || parseColumn(copy, x, cells);
+}
+
+}  // namespace
+
+bool AskingAgain::agreedText(const char* received, char* text, std::size_t size) {
+    constexpr int kMostCopies = 4;
+    char copies[kMostCopies][kLongestCopy];
+    int count = 0;
+    bool agreed = wholeText(received, text, size);
+    if (!agreed) {
+        // Every piece that a '#' ends is a copy, whole or damaged; a frame
+        // caught from its middle begins with a piece of one.
+        const char* start = received;
+        for (const char* end = std::strchr(start, kSeparator);
+             end != nullptr && count < kMostCopies;
+             start = end + 1, end = std::strchr(start, kSeparator)) {
+            const auto length = static_cast<std::size_t>(end - start);
+            if (length == 0 || length >= sizeof copies[0]) continue;
+            std::memcpy(copies[count], start, length);
+            copies[count][length] = '\0';
+            ++count;
+        }
+    }
+    // Two copies alike, in this frame or one of them in a frame before.
+    for (int i = 0; i < count && !agreed; ++i) {
+        for (int j = i + 1; j < count && !agreed; ++j) {
+            agreed = std::strcmp(copies[i], copies[j]) == 0 && std::strlen(copies[i]) < size;
+            if (agreed) std::snprintf(text, size, "%s", copies[i]);
+        }
+        for (const char(&remembered)[kLongestCopy] : copies_) {
+            if (agreed) break;
+            agreed = remembered[0] != '\0' && std::strcmp(copies[i], remembered) == 0 &&
+                     std::strlen(copies[i]) < size;
+            if (agreed) std::snprintf(text, size, "%s", copies[i]);
+        }
+    }
+    const auto remember = [this](const char* copy) {
+        if (std::strlen(copy) >= sizeof copies_[0] || !isAskingAgainText(copy)) return;
+        for (const char(&remembered)[kLongestCopy] : copies_) {
+            if (std::strcmp(copy, remembered) == 0) return;
+        }
+        std::snprintf(copies_[nextCopySlot_], sizeof copies_[0], "%s", copy);
+        nextCopySlot_ = (nextCopySlot_ + 1) % kRememberedCopies;
+    };
+    // A repeat of what came whole may come damaged in one copy; a copy
+    // that came damaged may agree with the next.
+    if (agreed) {
+        remember(text);
+    } else {
+        for (int i = 0; i < count; ++i) remember(copies[i]);
+    }
+    return agreed;
+}
+
+void AskingAgain::noteDamaged(const char* received) {
+    if (awaitedKeyword_ != nullptr && std::strstr(received, awaitedKeyword_) != nullptr) {
+        damagedAnswer_ = true;
+    }
+    // A column is taken from one copy: its letter must be the one asked
+    // for, and each cell one of 1, 8, c and e, none of which a single
+    // damaged byte turns into another (nor the letter into the one asked
+    // for), while a byte lost or doubled leaves nine or eleven.
+    if (awaitedColumn_ < 0 || columnCame_) return;
+    char copies[kMostCopies][kLongestCopy];
+    const int count = splitCopies(received, copies);
+    for (int i = 0; i < count; ++i) {
+        int x = 0;
+        std::uint8_t cells[kBoardSize];
+        if (parseColumn(copies[i], x, cells)) takeColumn(x, cells);
+    }
 }
 
 std::optional<PollResult> AskingAgain::actOn(const char* received) {
     // Whatever came after the report's moment comes after it on screen too.
     showDueReport(UINT64_MAX);
     char text[kReceiveCapacity + 1];
+    const bool agreed = agreedText(received, text, sizeof text);
     // A chat line first, whatever words it holds, as the game does.
     if (looksLikeNumberedChat(received)) {
         std::uint32_t number = 0;
         char* line = nullptr;
-        if (!wholeText(received, text, sizeof text) || !parseChat(text, number, line)) {
+        if (!agreed || !parseChat(text, number, line)) {
             return PollResult::NothingToDo;
         }
         noteOffer();
@@ -90,7 +208,7 @@ std::optional<PollResult> AskingAgain::actOn(const char* received) {
     }
     if (looksLikeNumberedShot(received)) {
         NumberedShot shot;
-        if (!wholeText(received, text, sizeof text) || !parseShot(text, shot)) {
+        if (!agreed || !parseShot(text, shot)) {
             return PollResult::NothingToDo;
         }
         noteOffer();
@@ -98,7 +216,7 @@ std::optional<PollResult> AskingAgain::actOn(const char* received) {
     }
     if (looksLikeColumnRequest(received)) {
         int x = 0;
-        if (wholeText(received, text, sizeof text) && parseColumnRequest(text, x)) {
+        if (agreed && parseColumnRequest(text, x)) {
             noteOffer();
             answerColumnRequest(x);
         }
@@ -113,7 +231,10 @@ std::optional<PollResult> AskingAgain::actOn(const char* received) {
          std::strstr(received, kPeekKeyword) != nullptr)) {
         return PollResult::NothingToDo;
     }
-    if (!wholeText(received, text, sizeof text)) return std::nullopt;
+    if (!agreed) {
+        noteDamaged(received);
+        return std::nullopt;
+    }
     ShotAnswer answer;
     std::uint32_t number = 0;
     int x = 0;
@@ -160,6 +281,15 @@ PollResult AskingAgain::answerShot(const NumberedShot& shot) {
 }
 
 void AskingAgain::takeAnswer(const ShotAnswer& answer) {
+    // An answer we have already: a defeated station asks so whether its
+    // answer to the winning shot came, before it sends END.
+    if (answer.number == lastStored_ && answer.number != 0 &&
+        (answer.number != awaitedShot_ || answered_)) {
+        char seen[24];
+        formatSeen(seen, sizeof seen, answer.number);
+        sendMessage(seen);
+        return;
+    }
     if (answer.number != awaitedShot_ || answered_) return;
     // No station answers so; it is asked for again.
     if (!isShotAnswer(answer.cell)) return;
@@ -175,8 +305,10 @@ void AskingAgain::shoot(int x, int y) {
     catchUpWithLine(0);
     awaitedShot_ = shot.number;
     answered_ = false;
-    askUntil(request, kShotSilenceMs, kShotAsks, [this] { return answered_; });
+    askUntil(request, kShotAnswerKeyword, kShotSilenceMs, FirstAsk::Now,
+             [this] { return answered_; });
     awaitedShot_ = 0;
+    lastStored_ = shot.number;
     storeShotAnswer(x, y, answer_.cell);
     // The report came with the answer, but the player sees it when a
     // report of its own would have come: after the fanfare, at the next
@@ -200,8 +332,22 @@ void AskingAgain::shoot(int x, int y) {
 void AskingAgain::beforeDefeat() {
     if (lastShotTaken_ == 0 || seenByPeer_ >= lastShotTaken_) return;
     // Once END has gone the other station stops asking: the answer to its
-    // last shot must have reached it first, or the wait runs out.
-    serveUntil(*this, nowMs() + kSeenWaitMs, [this] { return seenByPeer_ >= lastShotTaken_; });
+    // last shot must have reached it first. The answer, sent again, asks
+    // whether it did; the shooter says VISTO to an answer it has.
+    askUntil(lastAnswer_, kSeenKeyword, kShotSilenceMs, FirstAsk::AfterSilence,
+             [this] { return seenByPeer_ >= lastShotTaken_; });
+}
+
+void AskingAgain::afterDefeat() {
+    // Every END may have been lost; a winner that never heard one is still
+    // asking for the answer to a shot, and hears END again instead.
+    while (!kbhit()) {
+        if (linkLost()) return;
+        receiveMessage(kReceiveCapacity, kShotSilenceMs);
+        if (linkTimedOut == 0 && looksLikeNumberedShot(rxBuffer)) {
+            sendMessageAcknowledgedFrame(kEndText);
+        }
+    }
 }
 
 void AskingAgain::answerColumnRequest(int x) {
@@ -225,7 +371,8 @@ void AskingAgain::fetchColumn(int x, std::uint8_t (&cells)[kBoardSize]) {
     formatColumnRequest(request, sizeof request, x);
     awaitedColumn_ = x;
     columnCame_ = false;
-    askUntil(request, kColumnSilenceMs, kColumnAsks, [this] { return columnCame_; });
+    askUntil(request, kColumnKeyword, kColumnSilenceMs, FirstAsk::Now,
+             [this] { return columnCame_; });
     awaitedColumn_ = -1;
     std::memcpy(cells, column_, sizeof cells);
 }
@@ -241,18 +388,14 @@ void AskingAgain::sendChat(const char* typed) {
     }
     // With every slot taken the oldest line is given up for lost; it has
     // been asked for longest.
-    if (slot->waiting) {
-        slot->askAgainAtMs = 0;
-        slot->sends = kChatAsks;
-        serviceDue();
-    }
+    if (slot->waiting) giveUpChat(*slot);
     char line[100];
     std::snprintf(line, sizeof line, "%s", typed);
     // A '#' would end the text for the other station; it shows up to there.
     if (char* separator = std::strchr(line, '#')) *separator = '\0';
     slot->waiting = true;
     slot->number = ++chatsSent_;
-    slot->sends = 1;
+    slot->silenceMs = kChatSilenceMs;
     formatChat(slot->text, sizeof slot->text, slot->number, line);
     slot->askAgainAtMs = nowMs() + kChatSilenceMs;
     sendMessage(slot->text);
@@ -298,18 +441,18 @@ void AskingAgain::serviceDue() {
     showDueReport(now);
     for (PendingChat& chat : pending_) {
         if (!chat.waiting || now < chat.askAgainAtMs) continue;
-        if (chat.sends < kChatAsks) {
-            ++chat.sends;
-            chat.askAgainAtMs = now + kChatSilenceMs;
-            sendMessage(chat.text);
-            continue;
-        }
-        chat.waiting = false;
-        char lost[kLogTextBytes];
-        std::snprintf(lost, sizeof lost, "%s", tr("A mensagem n\x84o chegou ao outro jogador."));
-        logMessage("<CPU>", lost, 4);
-        drawMessagePanel();
+        chat.silenceMs = std::min(chat.silenceMs + chat.silenceMs / 2, kLongestSilenceMs);
+        chat.askAgainAtMs = now + static_cast<std::uint64_t>(chat.silenceMs);
+        sendMessage(chat.text);
     }
+}
+
+void AskingAgain::giveUpChat(PendingChat& chat) {
+    chat.waiting = false;
+    char lost[kLogTextBytes];
+    std::snprintf(lost, sizeof lost, "%s", tr("A mensagem n\x84o chegou ao outro jogador."));
+    logMessage("<CPU>", lost, 4);
+    drawMessagePanel();
 }
 
 void AskingAgain::reset() {

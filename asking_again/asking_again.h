@@ -4,9 +4,12 @@
 // damages or repeats bytes. Every request carries its number, or names
 // what it asks for, so that the station asked knows a repeat and answers
 // it again without acting twice; the asking station asks again after a
-// silence that no normal answer takes, a bounded number of times, and then
-// waits as the game always has, with Escape and a lost link as ways out.
+// silence that no normal answer takes, and at once when a damaged answer
+// shows that the line is alive, until the answer comes: a lost link and
+// Escape are the only other ways out. The silences grow, so that a line
+// that has gone quiet costs a frame every few seconds.
 
+#include <cstddef>
 #include <cstdint>
 
 #include "asking_again/frames.h"
@@ -16,18 +19,22 @@
 // leaves at once, but the station shot at may still be sounding the
 // fanfare of the shot before (150 ms); a column follows its request after
 // the same 750 ms that an acknowledged request and ten paced cells take.
+// Each silence that passes without a word grows by half, up to the longest.
 inline constexpr int kShotSilenceMs = 500;
-inline constexpr int kShotAsks = 20;
 inline constexpr int kColumnPauseMs = 750;
 inline constexpr int kColumnSilenceMs = 1500;
-inline constexpr int kColumnAsks = 10;
 inline constexpr int kChatSilenceMs = 500;
-inline constexpr int kChatAsks = 6;
+inline constexpr int kLongestSilenceMs = 3000;
+// A damaged answer asks again at once, but never sooner than this after
+// the request: the rest of a frame in flight may still bring the answer.
+inline constexpr int kSoonestAskAgainMs = 200;
 // The fanfare the station shot at sounds before its report would go.
 inline constexpr int kFanfareMs = 150;
-// How long a defeated station waits for the shooter to say that it has the
-// answer to the last shot, before it sends END all the same.
-inline constexpr int kSeenWaitMs = 3000;
+// Copies of frames that did not arrive whole, remembered so that a copy
+// of a repeat that agrees with one of them is taken: two copies alike, as
+// in a whole frame, only from two frames.
+inline constexpr int kRememberedCopies = 16;
+inline constexpr int kLongestCopy = 48;
 // Chat lines waiting to be confirmed at once; a player types far slower.
 inline constexpr int kPendingChats = 4;
 // Chat lines remembered as shown, so that a repeat is not shown again.
@@ -41,6 +48,7 @@ class AskingAgain final : public LineExtension {
     void sendChat(const char* typed) override;
     void fetchColumn(int x, std::uint8_t (&cells)[kBoardSize]) override;
     void beforeDefeat() override;
+    void afterDefeat() override;
     std::uint64_t msUntilDue(std::uint64_t nowMs) const override;
     void serviceDue() override;
     void reset() override;
@@ -49,7 +57,7 @@ class AskingAgain final : public LineExtension {
     struct PendingChat {
         bool waiting = false;
         std::uint32_t number = 0;
-        int sends = 0;
+        int silenceMs = 0;
         std::uint64_t askAgainAtMs = 0;
         char text[128] = {};
     };
@@ -62,6 +70,8 @@ class AskingAgain final : public LineExtension {
         std::uint64_t dueAtMs = 0;
     };
 
+    bool agreedText(const char* received, char* text, std::size_t size);
+    void noteDamaged(const char* received);
     PollResult answerShot(const NumberedShot& shot);
     void showDueReport(std::uint64_t now);
     PollResult showChatOnce(std::uint32_t number, char* line);
@@ -69,14 +79,20 @@ class AskingAgain final : public LineExtension {
     void takeAnswer(const ShotAnswer& answer);
     void takeColumn(int x, const std::uint8_t (&cells)[kBoardSize]);
     void takeChatRead(std::uint32_t number);
+    // Whether a request goes out as the wait begins, or only once a first
+    // silence has passed (it has just gone, as something else).
+    enum class FirstAsk : std::uint8_t { Now, AfterSilence };
     template <typename Done>
-    void askUntil(const char* request, int silenceMs, int asks, Done done);
+    void askUntil(const char* request, const char* answerKeyword, int silenceMs, FirstAsk firstAsk,
+                  Done done);
+    void giveUpChat(PendingChat& chat);
 
     // As the shooter.
     std::uint32_t shotsFired_ = 0;
     std::uint32_t awaitedShot_ = 0;  // 0: none
     bool answered_ = false;
     ShotAnswer answer_;
+    std::uint32_t lastStored_ = 0;  // the last of our shots whose answer we have
     PendingReport report_;
     // As the station shot at.
     std::uint32_t lastShotTaken_ = 0;
@@ -86,6 +102,12 @@ class AskingAgain final : public LineExtension {
     int awaitedColumn_ = -1;
     bool columnCame_ = false;
     std::uint8_t column_[kBoardSize] = {};
+    // The keyword of the answer asked for, and whether a damaged frame of
+    // it came: the other station is there and answers.
+    const char* awaitedKeyword_ = nullptr;
+    bool damagedAnswer_ = false;
+    char copies_[kRememberedCopies][kLongestCopy] = {};
+    int nextCopySlot_ = 0;
     // Chat lines.
     std::uint32_t chatsSent_ = 0;
     PendingChat pending_[kPendingChats];

@@ -82,6 +82,7 @@ void leaveAtOnce() {
 void endDefeated() {
     showStatusText(tr("JOGO TERMINADO...prima ENTER"), 10, 350);
     tellEnding(Ending::Lost);
+    if (LineExtension* extension = agreedExtension()) extension->afterDefeat();
     waitForEnter();
     quitGame(0);
 }

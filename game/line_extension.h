@@ -29,6 +29,10 @@ class LineExtension {
     virtual void fetchColumn(int x, std::uint8_t (&cells)[kBoardSize]) = 0;
     // Called once the fleet is gone, before END goes out.
     virtual void beforeDefeat() = 0;
+    // Called once END has gone, while the defeated station waits for the
+    // Enter that ends it: returns as soon as a key is waiting. A winner that
+    // missed every END still asks for the answer to its shots meanwhile.
+    virtual void afterDefeat() = 0;
     // Work that falls due while the station waits for a key: how long the
     // wait may last at most (from nowMs), and the work once it is due.
     virtual std::uint64_t msUntilDue(std::uint64_t nowMs) const = 0;

@@ -121,26 +121,29 @@ inline constexpr std::size_t kReadyWordCount = std::size(kReadyWords);
 // text is a plain frame, taken only when both its copies came alike, and a
 // request is sent again after a silence.
 // TIRO<column letter><row digit> <number>: the shooter, numbered from 1 in the game; answered
-// by ALVO, the same answer again for a repeat; asked again after 500 ms, 20 times.
+// by ALVO, the same answer again for a repeat; asked again after 500 ms of silence, each
+// silence half as long again up to 3 s, until the answer comes; a winner that missed END gets
+// END for it.
 inline constexpr char kNumberedShotFormat[] = "TIRO%c%c %u";
 // ALVO <number> <cell> -|C<size>|A<size>: the station shot at; the cell and the report
 // (C: hit, afloat; A: sunk) travel together; no answer.
 inline constexpr char kShotAnswerKeyword[] = "ALVO";
 inline constexpr char kShotAnswerFormat[] = "ALVO %u %u -";
 inline constexpr char kShotAnswerReportFormat[] = "ALVO %u %u %c%d";
-// VISTO <number>: the shooter, after the third answer of its half-turn, and after an answer
-// that sank a ship where the last segment ends the game; no answer (a defeated station waits
-// up to 3 s for it before END).
+// VISTO <number>: the shooter, after the third answer of its half-turn, after an answer
+// that sank a ship where the last segment ends the game, and to an ALVO it already has; no
+// answer (a defeated station sends its last ALVO again until it comes, before END).
 inline constexpr char kSeenKeyword[] = "VISTO";
 inline constexpr char kSeenFormat[] = "VISTO %u";
 // <number> MENSAGE <line>: a chat line, numbered from 1; answered by LIDO; sent again after
-// 500 ms, 6 times in all. A station that knows only the game's frames reads it as chat.
+// 500 ms, growing to 3 s, until LIDO comes (four wait at most). A station that knows only the
+// game's frames reads it as chat.
 inline constexpr char kNumberedChatFormat[] = "%u MENSAGE %s";
 // LIDO <number>: the chat line has been shown (or was shown before); no answer.
 inline constexpr char kChatReadKeyword[] = "LIDO";
 inline constexpr char kChatReadFormat[] = "LIDO %u";
 // PEEK<column letter> 1: a peek column asked for as a frame; answered by COLUNA after 750 ms;
-// asked again after 1.5 s, 10 times.
+// asked again after 1.5 s, growing to 3 s, until the column comes.
 inline constexpr char kColumnRequestFormat[] = "PEEK%c 1";
 // COLUNA <column letter> <ten hex digits>: the column's cells from row 0; no answer.
 inline constexpr char kColumnKeyword[] = "COLUNA";

@@ -11,6 +11,7 @@
 #include "asking_again/frames.h"
 #include "game/dispatcher.h"
 #include "game/game_state.h"
+#include "game/lifecycle.h"
 #include "game/line_extension.h"
 #include "game/ready_words.h"
 #include "game/turn_order.h"
@@ -35,20 +36,37 @@ class AskingPeer {
     }
 
     Board board{40, 20};
-    std::vector<std::string> texts;  // first copies of the frames it received
-    std::string bytes;               // everything it received
-    int requestsToIgnore = 0;        // shots, columns and chat lines it never saw
-    int answersToSpoil = 0;          // answers sent with copies that differ
+    std::vector<std::string> texts;   // first copies of the frames it received
+    std::vector<std::uint64_t> atMs;  // when each came
+    std::string bytes;                // everything it received
+    int requestsToIgnore = 0;         // shots, columns and chat lines it never saw
+    int answersToSpoil = 0;           // answers sent with copies that differ
     bool sendsStaleAnswerFirst = false;
     bool confirmsChat = true;
-    int firstAnswerCell = -1;  // the first answer says this cell value instead
-    int firstColumnCell = -1;  // the first column says this value for every cell
+    int firstAnswerCell = -1;   // the first answer says this cell value instead
+    int firstColumnCell = -1;   // the first column says this value for every cell
+    char spoiltColumnByte = 0;  // one copy of each column has this byte at spoiltColumnAt
+    std::size_t spoiltColumnAt = 0;
 
     void send(const std::string& text) { machine_.cable.endA().deliver(text + "#" + text + "#*"); }
     int count(const std::string& text) const {
         return static_cast<int>(std::count(texts.begin(), texts.end(), text));
     }
     int applied(std::uint32_t number) const { return appliedShots_.count(number) ? 1 : 0; }
+
+    // The gaps between the copies of one request, in order.
+    std::vector<std::uint64_t> gapsBetween(const std::string& text) const {
+        std::vector<std::uint64_t> gaps;
+        std::uint64_t last = 0;
+        bool first = true;
+        for (std::size_t i = 0; i < texts.size(); ++i) {
+            if (texts[i] != text) continue;
+            if (!first) gaps.push_back(atMs[i] - last);
+            first = false;
+            last = atMs[i];
+        }
+        return gaps;
+    }
 
   private:
     void take(const std::string& written) {
@@ -62,6 +80,7 @@ class AskingPeer {
             const std::string text = pending_.substr(0, pending_.find('#'));
             pending_.clear();
             texts.push_back(text);
+            atMs.push_back(machine_.clock.nowMs());
             answer(text);
         }
     }
@@ -86,6 +105,12 @@ class AskingPeer {
             }
             char column[32];
             formatColumn(column, sizeof column, x, cells);
+            if (spoiltColumnByte != 0) {
+                std::string spoilt = column;
+                spoilt[spoiltColumnAt] = spoiltColumnByte;
+                machine_.cable.endA().deliver(spoilt + "#" + column + "#*");
+                return;
+            }
             send(column);
         } else if (parseChat(copy, number, line)) {
             if (requestsToIgnore > 0 && requestsToIgnore--) return;
@@ -93,6 +118,12 @@ class AskingPeer {
             char read[24];
             formatChatRead(read, sizeof read, number);
             send(read);
+        } else if (ShotAnswer answer; parseAnswer(copy, answer)) {
+            // As a shooter that has this answer: it says so.
+            if (requestsToIgnore > 0 && requestsToIgnore--) return;
+            char seen[24];
+            formatSeen(seen, sizeof seen, answer.number);
+            send(seen);
         }
     }
 
@@ -408,6 +439,36 @@ TEST_P(NumberedColumnDigits, OnlyAColumnAnOwnBoardCanHoldIsTaken) {
 // A column carries one hex digit a cell.
 INSTANTIATE_TEST_SUITE_P(EveryDigit, NumberedColumnDigits, ::testing::Range(0, 16));
 
+// A column's cells are 1, 8, c or e, and no single damaged byte turns one
+// into another: one copy of the column asked for is enough. The damaged
+// copy comes first and is passed over.
+struct OneCopyCase {
+    const char* name;
+    std::size_t at;  // in "COLUNA E <cells>"
+    char spoilt;
+};
+
+const OneCopyCase kOneCopyCases[] = {
+    {"ACellNoOwnBoardHolds", 9, '9'},
+    {"ACellNotADigit", 9, 'q'},
+    {"AnotherColumnsLetter", 7, 'D'},
+    {"TheBlankBeforeTheCells", 8, '!'},
+};
+
+class ColumnFromOneCopy : public AskingAgainTest,
+                          public ::testing::WithParamInterface<OneCopyCase> {};
+
+TEST_P(ColumnFromOneCopy, IsTakenWhenEveryCellIsOneAnOwnBoardHolds) {
+    peer.spoiltColumnAt = GetParam().at;
+    peer.spoiltColumnByte = GetParam().spoilt;
+    std::uint8_t cells[kBoardSize] = {};
+    extension.fetchColumn(4, cells);
+    for (int y = 0; y < kBoardSize; ++y) EXPECT_EQ(cells[y], peer.board.get(4, y)) << "row " << y;
+    EXPECT_EQ(peer.count("PEEKE 1"), 1) << "taken from the first answer";
+}
+
+INSTANTIATE_TEST_SUITE_P(Copies, ColumnFromOneCopy, ::testing::ValuesIn(kOneCopyCases), CaseName{});
+
 // --- the station shot at ----------------------------------------------------------
 
 TEST_F(AskingAgainTest, ARepeatedShotIsAnsweredAgainAndLandsOnce) {
@@ -435,12 +496,45 @@ TEST_F(AskingAgainTest, ARepeatIsAnsweredEvenOnceTheHalfTurnIsOver) {
 TEST_F(AskingAgainTest, ADamagedShotIsDroppedUnansweredAndNeverReadTheOldWay) {
     turnPhase = TurnPhase::Receiving;
     EXPECT_EQ(receive("TIROE0 1", "TIROE1 1"), PollResult::NothingToDo);
-    EXPECT_EQ(receive("ROE0 1", "TIROE0 1"), PollResult::NothingToDo) << "caught in its middle";
+    EXPECT_EQ(receive("ROE2 1", "TIROE2 1"), PollResult::NothingToDo) << "caught in its middle";
     EXPECT_EQ(shotIndex, 0);
     EXPECT_EQ(ownBoard.get(4, 0), CELL_SHIP);
     EXPECT_EQ(ownBoard.get(4, 1), CELL_WATER);
     EXPECT_TRUE(peer.texts.empty());
 }
+
+// A repeat brings two more copies: one that agrees with a copy of a frame
+// before is taken, as two copies alike in one frame are.
+struct CopiesCase {
+    const char* name;
+    std::vector<std::pair<const char*, const char*>> frames;
+    int landed;
+};
+
+const CopiesCase kCopiesCases[] = {
+    {"FirstCopyThenSecond", {{"TIROE0 1", "TIROE1 1"}, {"TIROF0 1", "TIROE0 1"}}, 1},
+    {"SecondCopyThenFirst", {{"TIROF0 1", "TIROE0 1"}, {"TIROE0 1", "TIROE0 )"}}, 1},
+    {"AfterACaughtMiddle", {{"0 1", "TIROE0 1"}, {"TIROE0 1", "TIROE0 12"}}, 1},
+    {"ThreeFramesApart",
+     {{"TIROE0 1", "TIROE1 1"}, {"TIROF2 1", "TIROG3 1"}, {"X", "TIROE0 1"}},
+     1},
+    {"NeverTwiceAlike", {{"TIROE1 1", "TIROE0 2"}, {"TIROE2 1", "TIROE0 3"}}, 0},
+    {"AnotherTextEachTime", {{"TIROE0 1", "TIROE1 1"}, {"TIROE2 1", "TIROE3 1"}}, 0},
+};
+
+class CopiesAcrossFrames : public AskingAgainTest,
+                           public ::testing::WithParamInterface<CopiesCase> {};
+
+TEST_P(CopiesAcrossFrames, ACopyThatAgreesWithOneBeforeIsTaken) {
+    const CopiesCase& c = GetParam();
+    turnPhase = TurnPhase::Receiving;
+    for (const auto& [first, second] : c.frames) receive(first, second);
+    EXPECT_EQ(shotIndex, c.landed);
+    EXPECT_EQ(ownBoard.get(4, 0), c.landed != 0 ? CELL_HIT : CELL_SHIP);
+    EXPECT_EQ(peer.count("ALVO 1 12 C5"), c.landed);
+}
+
+INSTANTIATE_TEST_SUITE_P(Frames, CopiesAcrossFrames, ::testing::ValuesIn(kCopiesCases), CaseName{});
 
 TEST_F(AskingAgainTest, AShotCutShortByAZeroByteIsDroppedNotTakenTheOldWay) {
     turnPhase = TurnPhase::Receiving;
@@ -548,12 +642,13 @@ TEST_F(AskingAgainTest, AColumnRequestIsAnsweredAsAFrameAtTheGamesPace) {
     EXPECT_EQ(peer.count(expected), 1);
 }
 
-TEST_F(AskingAgainTest, AnUnconfirmedChatLineIsSentAgainThenKnownLost) {
+TEST_F(AskingAgainTest, AFifthChatLineGivesUpTheOldest) {
     peer.confirmsChat = false;
-    extension.sendChat("ola");
-    serveLineUntil(machine.clock.nowMs() + 10000);
-    EXPECT_EQ(peer.count("1 MENSAGE ola"), kChatAsks);
+    for (const char* line : {"um", "dois", "tres", "quatro", "cinco"}) extension.sendChat(line);
     EXPECT_EQ(machine.transcript.linesStartingWith("log 4 <CPU> A mensagem n").size(), 1u);
+    serveLineUntil(machine.clock.nowMs() + 10000);
+    EXPECT_EQ(peer.count("1 MENSAGE um"), 1) << "given up";
+    EXPECT_GT(peer.count("5 MENSAGE cinco"), 1);
 }
 
 TEST_F(AskingAgainTest, AConfirmedChatLineGoesOnce) {
@@ -582,13 +677,85 @@ TEST_F(AskingAgainTest, DefeatWaitsForTheLastAnswerToBeSeen) {
     EXPECT_LT(machine.clock.nowMs() - startMs, 100u);
 }
 
-TEST_F(AskingAgainTest, DefeatGoesOnWhenTheLastAnswerIsNeverSaidToBeSeen) {
+TEST_F(AskingAgainTest, AWinnerThatMissedEveryEndHearsItAgainWhenItAsks) {
     turnPhase = TurnPhase::Receiving;
     receive("TIROA0 3");
-    const std::uint64_t startMs = machine.clock.nowMs();
-    extension.beforeDefeat();
-    EXPECT_GE(machine.clock.nowMs() - startMs, static_cast<std::uint64_t>(kSeenWaitMs));
-    EXPECT_LT(machine.clock.nowMs() - startMs, static_cast<std::uint64_t>(kSeenWaitMs) + 100);
+    peer.send("TIROB0 4");  // the winner, with no END, fires on
+    machine.keyboard.typeWhenIdle(kEnterKey);
+    EXPECT_THROW(endDefeated(), GameExit);
+    EXPECT_NE(peer.bytes.find("END#END#$"), std::string::npos);
+    EXPECT_EQ(shotIndex, 1) << "the shot does not land";
+}
+
+// --- every wait goes on once the line lets it ------------------------------------
+
+// Each wait of asking again, with every copy of what would end it lost for
+// a while: longer than any count of repeats would have waited.
+enum class Wait : std::uint8_t { ShotAnswer, Column, ChatRead, Seen };
+
+struct WaitCase {
+    const char* name;
+    Wait wait;
+    int lost;  // requests the other station never sees
+    const char* request;
+};
+
+const WaitCase kWaitCases[] = {
+    {"ShotAnswer", Wait::ShotAnswer, 40, "TIROD1 1"},
+    {"Column", Wait::Column, 25, "PEEKE 1"},
+    {"ChatRead", Wait::ChatRead, 20, "1 MENSAGE ola"},
+    {"SeenBeforeDefeat", Wait::Seen, 20, "ALVO 1 9 -"},
+};
+
+class EveryWait : public AskingAgainTest, public ::testing::WithParamInterface<WaitCase> {};
+
+TEST_P(EveryWait, AsksAgainWithGrowingSilencesUntilTheAnswerComes) {
+    const WaitCase& c = GetParam();
+    peer.requestsToIgnore = c.lost;
+    std::uint8_t cells[kBoardSize] = {};
+    switch (c.wait) {
+        case Wait::ShotAnswer:
+            extension.shoot(3, 1);
+            EXPECT_EQ(targetBoard.get(3, 1), CELL_MISS);
+            break;
+        case Wait::Column:
+            extension.fetchColumn(4, cells);
+            EXPECT_EQ(cells[0], CELL_SHIP);
+            break;
+        case Wait::ChatRead:
+            extension.sendChat("ola");
+            while (peer.count("LIDO 1") == 0 && peer.count(c.request) <= c.lost) {
+                serveLineUntil(machine.clock.nowMs() + 1000);
+            }
+            serveLineUntil(machine.clock.nowMs() + 30000);
+            EXPECT_TRUE(machine.transcript.linesStartingWith("log 4 <CPU> A mensagem n").empty());
+            break;
+        case Wait::Seen:
+            turnPhase = TurnPhase::Receiving;
+            receive("TIROD1 1");
+            extension.beforeDefeat();
+            break;
+    }
+    // Once asked, then each lost request once more, then the one answered.
+    EXPECT_EQ(peer.count(c.request), c.lost + 1);
+    const std::vector<std::uint64_t> gaps = peer.gapsBetween(c.request);
+    ASSERT_FALSE(gaps.empty());
+    EXPECT_TRUE(std::is_sorted(gaps.begin(), gaps.end())) << "silences only grow";
+    EXPECT_LE(gaps.back(), static_cast<std::uint64_t>(kLongestSilenceMs) + 100);
+    EXPECT_GE(gaps.back(), static_cast<std::uint64_t>(kLongestSilenceMs)) << "up to the longest";
+}
+
+INSTANTIATE_TEST_SUITE_P(Waits, EveryWait, ::testing::ValuesIn(kWaitCases), CaseName{});
+
+// A damaged answer shows that the other station is there: it is asked for
+// again at once rather than after the silence.
+TEST_F(AskingAgainTest, ADamagedAnswerIsAskedForAgainAtOnce) {
+    peer.answersToSpoil = 3;
+    extension.shoot(3, 1);
+    EXPECT_EQ(targetBoard.get(3, 1), CELL_MISS);
+    const std::vector<std::uint64_t> gaps = peer.gapsBetween("TIROD1 1");
+    ASSERT_FALSE(gaps.empty());
+    EXPECT_LT(gaps.front(), static_cast<std::uint64_t>(kShotSilenceMs));
 }
 
 // --- at a station that knows only the game's own messages -------------------------

@@ -40,6 +40,10 @@ class SingleFault:
     again: str
     back: bool = False  # `again` crosses the other way from the fault
     peek: bool = False  # only where the fault needs one: a peek takes 7.5 s
+    # The other copy of the faulty frame is taken by itself, and `again`
+    # must not cross after the fault (a column, whose cells one damaged
+    # byte never turns into others).
+    once: bool = False
 
 
 # The first shot and answer of a game cross both ways; which station shoots
@@ -67,9 +71,9 @@ CASES = [
     SingleFault("a peek request damaged", "damage", "PEEKA 1", r"^PEEKA 1$", peek=True),
     SingleFault("a peek request's number lost", "drop", "PEEKE ", r"^PEEKE 1$", peek=True),
     SingleFault("a peek column damaged", "damage", "COLUNA A ", r"^PEEKA 1$", back=True,
-                peek=True),
+                peek=True, once=True),
     SingleFault("a cell of a peek column lost", "drop", "COLUNA J ", r"^PEEKJ 1$", back=True,
-                peek=True),
+                peek=True, once=True),
     SingleFault("a chat line damaged", "damage", "1 MENSAGE ", FIRST_CHAT),
     SingleFault("a byte of a chat line lost", "drop", "MENSAGE ola de", FIRST_CHAT),
     SingleFault("a chat confirmation damaged", "damage", "LIDO ", FIRST_CHAT, back=True),
@@ -203,8 +207,12 @@ def fault_problems(case, result):
     again_way = OTHER_WAY[way] if case.back else way
     again = [text for index, w, _, text in texts
              if w == again_way and index > fault_index and re.search(case.again, text)]
+    if case.once:
+        if again:
+            problems.append("after the fault (%s) %s carried %r again, %d times"
+                            % (fault_line, again_way, case.again, len(again)))
     # Both copies of one more frame: one copy may be the faulty frame's own.
-    if len(again) < 2:
+    elif len(again) < 2:
         problems.append("after the fault (%s) %s carried %r only %d times"
                         % (fault_line, again_way, case.again, len(again)))
     for w in ("a>b", "b>a"):

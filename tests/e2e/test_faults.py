@@ -52,6 +52,29 @@ class ByteFaults(unittest.TestCase):
                            "no fault was injected at 0.1%")
 
 
+# A very bad line: three in a hundred bytes go wrong. Between two salvo
+# stations every request is asked for again until it is answered, so each
+# game must finish, with both stations knowing the same shots.
+BAD_LINE_RUNS = [
+    FaultRun("3% seed 8300", 0.03, 8300, peek=True),
+    FaultRun("3% seed 8301", 0.03, 8301),
+    FaultRun("3% seed 8303", 0.03, 8303, kind="pty"),
+]
+
+
+class BadLine(unittest.TestCase):
+    def test_every_game_finishes_with_the_boards_agreeing(self):
+        results = run_faulty_games(BAD_LINE_RUNS, parallel=len(BAD_LINE_RUNS))
+        print("\n" + table(results))
+        for run, result in zip(BAD_LINE_RUNS, results):
+            with self.subTest(run=run.name):
+                self.assertEqual(result.findings, [], "files kept in " + result.folder)
+                self.assertIsNone(result.stall, "nothing moved: " + str(result.stall))
+                self.assertTrue(result.finished(), result.outcome())
+                self.assertTrue(result.boards_agree)
+                self.assertGreater(sum(result.faults.values()), 100, "too few faults injected")
+
+
 # --- the final boards of both stations, judged against each other ---------
 
 def board(cells):
