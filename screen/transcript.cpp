@@ -36,17 +36,9 @@ struct LineBuilder {
                 std::snprintf(escaped, sizeof escaped, "\\x%02X", byte);
                 putRaw(escaped);
             } else {
-                std::uint32_t code = codePointFromCp860(byte);
-                if (code < 0x80) {
-                    put(static_cast<char>(code));
-                } else if (code < 0x800) {
-                    put(static_cast<char>(0xC0 | (code >> 6)));
-                    put(static_cast<char>(0x80 | (code & 0x3F)));
-                } else {
-                    put(static_cast<char>(0xE0 | (code >> 12)));
-                    put(static_cast<char>(0x80 | ((code >> 6) & 0x3F)));
-                    put(static_cast<char>(0x80 | (code & 0x3F)));
-                }
+                char utf8[3];
+                const int count = utf8OfCp860(byte, utf8);
+                for (int i = 0; i < count; ++i) put(utf8[i]);
             }
         }
     }

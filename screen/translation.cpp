@@ -48,21 +48,11 @@ void setTranslator(Translator translator) {
 
 void utf8FromCp860(const char* cp860Text, char* out, int size) {
     int length = 0;
-    auto put = [&](char c) {
-        if (length < size - 1) out[length++] = c;
-    };
     for (const unsigned char* p = reinterpret_cast<const unsigned char*>(cp860Text); *p; ++p) {
-        const std::uint32_t code = codePointFromCp860(*p);
-        if (code < 0x80) {
-            put(static_cast<char>(code));
-        } else if (code < 0x800) {
-            put(static_cast<char>(0xC0 | (code >> 6)));
-            put(static_cast<char>(0x80 | (code & 0x3F)));
-        } else {
-            put(static_cast<char>(0xE0 | (code >> 12)));
-            put(static_cast<char>(0x80 | ((code >> 6) & 0x3F)));
-            put(static_cast<char>(0x80 | (code & 0x3F)));
-        }
+        char utf8[3];
+        const int count = utf8OfCp860(*p, utf8);
+        if (length + count > size - 1) break;  // never half a letter
+        for (int i = 0; i < count; ++i) out[length++] = utf8[i];
     }
     if (size > 0) out[length] = '\0';
 }

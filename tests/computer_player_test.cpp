@@ -98,6 +98,22 @@ class ComputerGame : public PeerGameTest, public ::testing::WithParamInterface<L
         }
     }
 
+    // Both fleets down, and the other station playing along until ours has
+    // sunk its fleet.
+    void setUpAWholeGame() {
+        fillBoard(ownBoard, kValidFleet);
+        fillBoard(peer.board,
+                  {"..........", "..........", "..........", "S.S.......", "..........",
+                   "SS.SS.S.S.", "..........", "SSS.SSS.SS", "..........", "SSSSS.SSSS"});
+        peerPlaysAlong();
+        keyboard.onEvent = [this](const GameEvent& event) {
+            if (event.kind == GameEventKind::Asked && event.prompt == ::Prompt::Receive &&
+                event.number == 0) {
+                peerShootsAtOurWater();
+            }
+        };
+    }
+
     ComputerPlayer player{GetParam().level, GetParam().seed, Pace{400, 100, 400}};
     PlayerAtTheKeyboard keyboard{machine, player};
     std::vector<int> shotsAt;
@@ -115,16 +131,7 @@ TEST_P(ComputerGame, PlacesAFleetTheGameAccepts) {
 }
 
 TEST_P(ComputerGame, WinsAWholeGameFiringOnceAtEachCell) {
-    fillBoard(ownBoard, kValidFleet);
-    fillBoard(peer.board, {"..........", "..........", "..........", "S.S.......", "..........",
-                           "SS.SS.S.S.", "..........", "SSS.SSS.SS", "..........", "SSSSS.SSSS"});
-    peerPlaysAlong();
-    keyboard.onEvent = [this](const GameEvent& event) {
-        if (event.kind == GameEventKind::Asked && event.prompt == ::Prompt::Receive &&
-            event.number == 0) {
-            peerShootsAtOurWater();
-        }
-    };
+    setUpAWholeGame();
     try {
         playTurns();
         FAIL() << "the game ended with our defeat";
@@ -160,16 +167,7 @@ class OtherWords final : public TranscriptSurface {
 TEST_P(ComputerGame, WinsWhateverTheTextsSay) {
     OtherWords otherWords(machine.transcript);
     surfaces().transcript = &otherWords;
-    fillBoard(ownBoard, kValidFleet);
-    fillBoard(peer.board, {"..........", "..........", "..........", "S.S.......", "..........",
-                           "SS.SS.S.S.", "..........", "SSS.SSS.SS", "..........", "SSSSS.SSSS"});
-    peerPlaysAlong();
-    keyboard.onEvent = [this](const GameEvent& event) {
-        if (event.kind == GameEventKind::Asked && event.prompt == ::Prompt::Receive &&
-            event.number == 0) {
-            peerShootsAtOurWater();
-        }
-    };
+    setUpAWholeGame();
     EXPECT_THROW(playTurns(), GameExit);
     surfaces().transcript = &machine.transcript;
     EXPECT_FALSE(
