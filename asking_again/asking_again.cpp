@@ -124,24 +124,10 @@ bool isAskingAgainText(const char* text) {
 }  // namespace
 
 bool AskingAgain::agreedText(const char* received, char* text, std::size_t size) {
-    constexpr int kMostCopies = 4;
     char copies[kMostCopies][kLongestCopy];
     int count = 0;
     bool agreed = wholeText(received, text, size);
-    if (!agreed) {
-        // Every piece that a '#' ends is a copy, whole or damaged; a frame
-        // caught from its middle begins with a piece of one.
-        const char* start = received;
-        for (const char* end = std::strchr(start, kSeparator);
-             end != nullptr && count < kMostCopies;
-             start = end + 1, end = std::strchr(start, kSeparator)) {
-            const auto length = static_cast<std::size_t>(end - start);
-            if (length == 0 || length >= sizeof copies[0]) continue;
-            std::memcpy(copies[count], start, length);
-            copies[count][length] = '\0';
-            ++count;
-        }
-    }
+    if (!agreed) count = splitCopies(received, copies);
     // Two copies alike, in this frame or one of them in a frame before.
     for (int i = 0; i < count && !agreed; ++i) {
         for (int j = i + 1; j < count && !agreed; ++j) {
