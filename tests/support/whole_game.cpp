@@ -22,10 +22,7 @@ constexpr std::uint64_t kPatienceMs = 60 * 60 * 1000;
 constexpr int kShotsPerTurn = 3;
 
 // The other station hides the player's fleet upside down.
-const BoardRows kOtherFleet = {
-    "..........", "..........", "..........", "S.S.......", "..........",
-    "SS.SS.S.S.", "..........", "SSS.SSS.SS", "..........", "SSSSS.SSSS",
-};
+const BoardRows& kOtherFleet = kValidFleetUpsideDown;
 
 struct Cell {
     int x;
