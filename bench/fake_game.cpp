@@ -36,10 +36,7 @@ constexpr int kPeerPlacingMs = 2500;  // the other player finishes placing this 
 
 // The station places kValidFleet; the other station hides the same fleet
 // upside down.
-const BoardRows kPeerFleet = {
-    "..........", "..........", "..........", "S.S.......", "..........",
-    "SS.SS.S.S.", "..........", "SSS.SSS.SS", "..........", "SSSSS.SSSS",
-};
+const BoardRows& kPeerFleet = kValidFleetUpsideDown;
 
 struct Cell {
     int x;

@@ -5,6 +5,11 @@ const BoardRows kValidFleet = {
     "..........", "S.S.......", "..........", "..........", "..........",
 };
 
+const BoardRows kValidFleetUpsideDown = {
+    "..........", "..........", "..........", "S.S.......", "..........",
+    "SS.SS.S.S.", "..........", "SSS.SSS.SS", "..........", "SSSSS.SSSS",
+};
+
 std::string arrowsBetween(int fromX, int fromY, int toX, int toY) {
     std::string keys;
     for (int x = fromX; x < toX; ++x) keys += kRightKey;

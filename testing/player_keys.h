@@ -34,3 +34,5 @@ std::string placementKeys(const BoardRows& fleet);
 // A valid fleet: one ship of five, one of four, two of three, three of two,
 // four of one.
 extern const BoardRows kValidFleet;
+// The same fleet upside down: the other station's in the whole games.
+extern const BoardRows kValidFleetUpsideDown;

@@ -24,16 +24,33 @@ if grep -q "^E:" "$scratch/lintian.txt"; then
     status=1
 fi
 
-appstreamcli validate --no-net "$source/docs/salvo.metainfo.xml" || status=1
-# The entry as the package installs it: valid, and naming the program by
-# its full path in every Exec line.
+# The AppStream file and the entry as the package installs them: valid, in
+# every language of po/, and the entry naming the program by its full path
+# in every Exec line.
 dpkg-deb -x "$deb" "$scratch/root"
+metainfo="$scratch/root/usr/share/metainfo/io.github.salvo.metainfo.xml"
 entry="$scratch/root/usr/share/applications/salvo.desktop"
+appstreamcli validate --no-net "$metainfo" || status=1
 desktop-file-validate "$entry" || status=1
 if grep "^Exec=" "$entry" | grep -qv " /usr/games/salvo$"; then
     echo "check_package: the menu entry does not name /usr/games/salvo in every Exec line" >&2
     status=1
 fi
+for po in "$source"/po/*.po; do
+    language=$(basename "$po" .po)
+    for key in Name GenericName Comment; do
+        grep -q "^$key\[$language\]=" "$entry" || {
+            echo "check_package: the menu entry has no $key in $language" >&2
+            status=1
+        }
+    done
+    for tag in summary p; do
+        grep -q "<$tag xml:lang=\"$language\">" "$metainfo" || {
+            echo "check_package: the AppStream file has no $tag in $language" >&2
+            status=1
+        }
+    done
+done
 
 dpkg-deb -c "$deb" | awk '{ print $NF }' | sed 's|^\./|/|' >"$scratch/files.txt"
 for file in /usr/games/salvo /usr/share/man/man6/salvo.6.gz \

@@ -1,11 +1,13 @@
 #!/usr/bin/env python3
-"""Makes po/salvo.pot, the template of the player's languages, from the sources.
+"""Makes po/salvo.pot, the template of the player's languages, from the sources
+and from the desktop's texts (the menu entry and the AppStream file).
 
 The game's texts are code page 860 bytes, written in the sources as C
 escapes ("est\\xA0"), which xgettext cannot read as letters. Each source is
 copied into a scratch folder with its escapes above 0x7F turned into the
 UTF-8 letters they stand for, and xgettext reads the copies, so that the
-template names the real files and lines.
+template names the real files and lines. The menu entry and the AppStream
+file are read where they are, by xgettext's own rules for them.
 
     tools/update_pot.py [--check]     --check: fail if po/salvo.pot is stale
 """
@@ -20,7 +22,12 @@ import tempfile
 ROOT = pathlib.Path(__file__).resolve().parent.parent
 FOLDERS = ("screen", "board", "link", "game", "asking_again", "platform")
 KEYWORDS = ("tr", "trUtf8", "N_")
+# Name, GenericName, Comment and Keywords of the entry and its actions; the
+# summary and description of the AppStream file.
+DESKTOP_TEXTS = ("docs/salvo.desktop.in", "docs/salvo.metainfo.xml")
 ESCAPE = re.compile(r"\\x([0-9A-Fa-f]{2})")
+XGETTEXT = ["xgettext", "--from-code=UTF-8", "--package-name=salvo",
+            "--msgid-bugs-address=salvo@example.org", "--no-wrap", "--sort-by-file"]
 LITERAL = re.compile(r'"(?:[^"\\\n]|\\.)*"')
 
 
@@ -54,12 +61,11 @@ def make_pot(output):
     with tempfile.TemporaryDirectory() as folder:
         scratch = pathlib.Path(folder)
         names = copy_sources(scratch)
-        command = ["xgettext", "--from-code=UTF-8", "--language=C++", "--add-comments=TRANSLATORS:",
-                   "--package-name=salvo", "--msgid-bugs-address=salvo@example.org",
-                   "--no-wrap", "--sort-by-file",
-                   "-o", str(output)]
+        command = XGETTEXT + ["--language=C++", "--add-comments=TRANSLATORS:", "-o", str(output)]
         command += ["--keyword=" + keyword for keyword in KEYWORDS]
         subprocess.run(command + names, cwd=scratch, check=True)
+    subprocess.run(XGETTEXT + ["--join-existing", "-o", str(output), *DESKTOP_TEXTS], cwd=ROOT,
+                   check=True)
 
 
 def without_date(text):

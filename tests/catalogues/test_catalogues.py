@@ -85,7 +85,9 @@ def placement(reference):
     x), ("panel", None), ("title", None), with the bytes of the buffer it is
     formatted into, or None where it is not one of the screen's texts."""
     path, line = reference.rsplit(":", 1)
-    if path.startswith("platform/"):
+    # The terminal's texts, and the desktop's (the menu entry, the AppStream
+    # file), which the desktop draws in its own fonts.
+    if path.startswith(("platform/", "docs/")):
         return None
     if path == "link/catalogue.h":
         return ("panel", None, None)  # the reports' shown formats, logged on arrival

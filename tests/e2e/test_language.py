@@ -1,6 +1,7 @@
 """The game speaks the player's language as gettext programs choose it, from
 the catalogues beside the program in its build folder; in the C locale, or
-with nothing chosen, it shows its own texts byte for byte."""
+with nothing chosen, it shows its own texts byte for byte. An English and a
+Portuguese station play a whole game against each other."""
 
 import gettext
 import os
@@ -9,12 +10,17 @@ import subprocess
 import unittest
 from collections import namedtuple
 
-from station import ENTER, ESCAPE, LOCALE_NAMES, SALVO, Station, workdir
+from faulty_player import compare_boards
+from station import ENTER, ESCAPE, LOCALE_NAMES, SALVO, Cable, Station, workdir
 
 # The game's own texts, as the transcript writes them (UTF-8).
 SYNCHRONISING = "A SINCRONIZAR OS COMPUTADORES...AGUARDE QUE O OUTRO JOGADOR EXECUTE..."
 PLACING = "POSICIONE O CANO <%d> de 25."
 GAVE_UP = "Desistiu de jogar...Prima tecla ENTER."
+BEGIN = "LET THE GAME BEGIN"
+AIMING = "ENVIAR TIRO %d"
+WON = "O outro jogador já era...você ganhou...Prima ENTER"
+LOST = "JOGO TERMINADO...prima ENTER"
 
 # A language the environment asks for, and the catalogue it should bring
 # (None: the game's own texts).
@@ -74,6 +80,41 @@ class StatusTexts(unittest.TestCase):
                 station.expect(r"^status 10 300 %s$" % re.escape(gave_up))
                 station.type(ENTER)
                 self.assertEqual(station.finish(), 0)
+
+
+class TwoLanguages(unittest.TestCase):
+    def test_an_english_and_a_portuguese_station_play_a_whole_game(self):
+        folder = workdir()
+        cable = Cable("tcp", folder)
+        self.addCleanup(cable.close)
+        # Neither locale is generated here: each language is found by name.
+        languages = (("english", "en", "en_US.UTF-8", 401), ("portuguese", "pt", "pt_PT.UTF-8", 402))
+        stations = []
+        for (name, language, locale, seed), end in zip(languages, cable.ends):
+            env = environment(folder, {"LANG": locale, "SALVO_PLAYER": "computer:3",
+                                       "SALVO_PACE": "0", "SALVO_SEED": str(seed)})
+            station = Station(name, end, folder, extra_env=env, stdin=subprocess.DEVNULL)
+            self.addCleanup(station.kill)
+            stations.append((station, language))
+        for station, _ in stations:
+            self.assertEqual(station.finish(timeout=120), 0, station.name)
+
+        endings = []
+        for station, language in stations:
+            with self.subTest(station=station.name):
+                lines = station.lines()
+                self.assertIn("log 3 <CPU> " + shown(language, BEGIN), lines)
+                self.assertIn("status 10 300 " + shown(language, AIMING) % 0, lines)
+                won = "status 10 300 " + shown(language, WON) in lines
+                lost = "status 10 350 " + shown(language, LOST) in lines
+                endings.append("won" if won and not lost else "lost" if lost and not won else "?")
+                self.assertEqual(lines[-1], "exit 0")
+        self.assertEqual(sorted(endings), ["lost", "won"])
+        english = stations[0][0].lines()
+        for text in (AIMING % 0, WON, LOST):
+            self.assertNotIn("status 10 300 " + text, english, "the English station shows Portuguese")
+            self.assertNotIn("status 10 350 " + text, english)
+        self.assertEqual(compare_boards([station for station, _ in stations]), [])
 
 
 class TerminalTexts(unittest.TestCase):

@@ -12,6 +12,7 @@ void ScriptedPeer::send(const std::string& text) {
 }
 
 void ScriptedPeer::sendRaw(const std::string& bytes) {
+    sent += bytes;
     machine_.cable.endA().deliver(bytes);
 }
 

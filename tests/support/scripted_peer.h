@@ -19,6 +19,8 @@ class ScriptedPeer {
     bool acknowledges = true;
     // Texts of the frames it has received (the first copy), in order.
     std::vector<std::string> texts;
+    // Every byte it has sent.
+    std::string sent;
     // Runs after each frame it receives, for what a test adds.
     std::function<void(const std::string& text)> onText;
 
