@@ -27,8 +27,8 @@ Request requestOf(int argc, const char* const* argv) {
 constexpr const char* kHelp = N_(R"(Usage: salvo [--help | --version | --scores]
 A naval battle for two players at two PCs joined by a serial cable or a
 network, or for one player against the computer. The game takes no other
-arguments: its settings come from the environment. --scores prints the
-record of your games against each kind of opponent.
+arguments: its settings come from the environment.
+--scores prints the record of your games against each kind of opponent.
 
 Keys:
   arrows       move the cursor over a board (it wraps at the edges)
