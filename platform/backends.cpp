@@ -12,17 +12,20 @@
 #include "game/game_events.h"
 #include "game/look.h"
 #include "game/ready_words.h"
+#include "game/score_keeper.h"
 #include "link/line.h"
 #include "platform/bound_error_box.h"
 #include "platform/computer/computer_keyboard.h"
 #include "platform/computer/computer_opponent.h"
 #include "platform/event_wait.h"
+#include "platform/file_score_keeper.h"
 #include "platform/formatted.h"
 #include "platform/line/paired_line.h"
 #include "platform/line/tcp_line.h"
 #include "platform/line/tty_line.h"
 #include "platform/message_box.h"
 #include "platform/png_screenshot.h"
+#include "platform/score_file.h"
 #include "platform/transcript_file.h"
 #include "platform/window/sdl_message_box.h"
 #include "platform/window/sdl_window.h"
@@ -233,6 +236,7 @@ struct Installed {
     std::unique_ptr<LineSurface> line;
     std::unique_ptr<SdlWindow> window;
     std::unique_ptr<ScreenshotVideo> video;
+    std::unique_ptr<FileScoreKeeper> scoreKeeper;
 };
 
 const char* environmentValue(const char* name) {
@@ -351,6 +355,13 @@ bool startPlatform(const Settings& settings, std::string& error) {
     installLineExtension(salvo ? &backends.askingAgain : nullptr);
     setReadyWordOffer(ReadyWord::LastShotEnds, salvo ? Offer::Made : Offer::Withheld);
     setLook(settings.look);
+    // Only a person's games are a record of a player; the file is first
+    // touched when a game ends.
+    if (settings.player == PlayerKind::Person && settings.scores == ScoreKeeping::Kept) {
+        backends.scoreKeeper = std::make_unique<FileScoreKeeper>(scoreFolder(environmentValue),
+                                                                 backends.clock, stderr);
+    }
+    installScoreKeeper(backends.scoreKeeper.get());
     return true;
 }
 

@@ -1,14 +1,17 @@
 #include "platform/command_line.h"
 
 #include <cstdio>
+#include <cstdlib>
 #include <string_view>
 
+#include "platform/score_file.h"
+#include "platform/score_report.h"
 #include "screen/translation.h"
 
 namespace platform {
 namespace {
 
-enum class Request { Play, Help, Version };
+enum class Request { Play, Help, Version, Scores };
 
 // The first question asked is the one answered.
 Request requestOf(int argc, const char* const* argv) {
@@ -16,14 +19,16 @@ Request requestOf(int argc, const char* const* argv) {
         const std::string_view argument = argv[index];
         if (argument == "--help") return Request::Help;
         if (argument == "--version") return Request::Version;
+        if (argument == "--scores") return Request::Scores;
     }
     return Request::Play;
 }
 
-constexpr const char* kHelp = N_(R"(Usage: salvo [--help | --version]
+constexpr const char* kHelp = N_(R"(Usage: salvo [--help | --version | --scores]
 A naval battle for two players at two PCs joined by a serial cable or a
 network, or for one player against the computer. The game takes no other
 arguments: its settings come from the environment.
+--scores prints the record of your games against each kind of opponent.
 
 Keys:
   arrows       move the cursor over a board (it wraps at the edges)
@@ -65,6 +70,9 @@ Settings (environment variables; an empty value counts as unset):
                     the game first did, without titles, sunk ships' marks,
                     the framed cursor, the panel's shot lines or the refusal
                     of a shot at a known cell
+  SALVO_SCORES      on (default) or off: a person's station keeps the
+                    record of its games in $XDG_STATE_HOME/salvo/scores
+                    (~/.local/state/salvo/scores); off keeps none
 
 Playing on two PCs, over a null-modem serial cable (38,400 baud, 8N1; the
 user needs the dialout group), on each PC:
@@ -97,6 +105,10 @@ std::optional<int> answerCommandLine(int argc, const char* const* argv) {
             return answer(trUtf8(kHelp));
         case Request::Version:
             return answer("salvo " SALVO_VERSION "\n");
+        case Request::Scores:
+            return printScores(
+                scoreFolder([](const char* name) -> const char* { return std::getenv(name); }),
+                stdout, stderr);
         case Request::Play:
             break;
     }

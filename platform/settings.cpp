@@ -295,6 +295,10 @@ bool readSettings(EnvironmentLookup lookup, Settings& settings, std::string& err
                                                          {"design", ::Look::Design}};
     if (!readWord(lookup, "SALVO_LOOK", kLooks, settings.look, error)) return false;
 
+    constexpr std::pair<const char*, ScoreKeeping> kScores[] = {{"on", ScoreKeeping::Kept},
+                                                                {"off", ScoreKeeping::Off}};
+    if (!readWord(lookup, "SALVO_SCORES", kScores, settings.scores, error)) return false;
+
     settings.screenshotPath = valueOf(lookup, "SALVO_SCREENSHOT");
     settings.transcriptPath = valueOf(lookup, "SALVO_TRANSCRIPT");
     return readPlayer(lookup, settings, error);

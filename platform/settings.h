@@ -25,6 +25,9 @@ enum class PlayerKind { Person, Computer };
 // the last segment, so that a test can pit a salvo station against one that
 // knows nothing of them.
 enum class Protocol { Salvo, Design };
+// Kept: a person's station keeps the record of its games (SALVO_SCORES=off
+// keeps none, as tests do, so that they never write the user's own folder).
+enum class ScoreKeeping { Kept, Off };
 
 // How well a computer player plays, from 1 to 3; 3 when no level is given.
 inline constexpr int kWeakestComputerLevel = 1;
@@ -54,6 +57,7 @@ struct Settings {
     std::optional<std::uint64_t> seed;            // none: a fresh game each time
     Protocol protocol = Protocol::Salvo;
     ::Look look = ::Look::Salvo;
+    ScoreKeeping scores = ScoreKeeping::Kept;
 };
 
 inline constexpr const char* kDefaultPort = "/dev/ttyS0";

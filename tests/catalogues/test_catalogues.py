@@ -24,7 +24,12 @@ TITLE_CHARS = 31
 # placement count and stack coordinates for a status line (two digits), ship
 # sizes and counts for a panel line (one), a cell label ("J9").
 WIDEST = {"status": {"d": "25", "s": "J9", "c": "5"},
-          "panel": {"d": "5", "s": "J9", "c": "5"}}
+          "panel": {"d": "5", "s": "J9", "c": "5"},
+          "record": {"d": "99", "s": "J9", "c": "5"}}
+# Sources whose texts are panel lines handed back for the game to log: the
+# record of games against an opponent (counts of two digits must fit) and
+# the notices of a fault with its file.
+RETURNED_PANEL_LINES = ("game/score_summary.cpp",)
 
 
 def entries(path):
@@ -91,6 +96,8 @@ def placement(reference):
         return None
     if path == "link/catalogue.h":
         return ("panel", None, None)  # the reports' shown formats, logged on arrival
+    if path in RETURNED_PANEL_LINES:
+        return ("record", None, None)
     lines = (ROOT / path).read_text(encoding="utf-8").splitlines()
     index = int(line) - 1
     buffer = re.search(r"char \w+\[(\d+)\];", lines[index - 1])

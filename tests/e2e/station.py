@@ -54,6 +54,9 @@ class Station:
         self.screenshot = os.path.join(workdir, name + ".png")
         # The game's own texts unless a test asks for a language.
         env = {key: value for key, value in os.environ.items() if key not in LOCALE_NAMES}
+        # The user's own folders stay untouched: a person's station keeps its
+        # record of games under XDG_STATE_HOME.
+        env.update({"HOME": workdir, "XDG_STATE_HOME": os.path.join(workdir, "state")})
         env.update({
             "SALVO_VIDEO": "headless",
             "SALVO_PORT": port,
