@@ -29,7 +29,7 @@ struct Moment {
 
 std::string inUtf8(const char* cp860) {
     char utf8[512];
-    utf8FromCp860(cp860, utf8, sizeof utf8);
+    utf8FromScreenText(cp860, utf8, sizeof utf8);
     return utf8;
 }
 
