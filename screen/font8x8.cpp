@@ -803,7 +803,7 @@ constexpr GlyphArt kAsciiArt[] = {
 };
 
 // ---------------------------------------------------------------------------
-// Code page 860 letters with accents, and the signs Portuguese and Spanish
+// Code page 860 letters with accents, its ß, and the signs Portuguese and Spanish
 // text needs. The accents are the same two rows on every letter that carries
 // them, drawn one pixel thin so they stay apart from the bold letter below:
 // acute "....#..." / "...#....", grave ".#......" / "..#.....",
