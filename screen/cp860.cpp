@@ -35,20 +35,3 @@ int cp860ByteFor(std::uint32_t codePoint) {
 std::uint32_t codePointFromCp860(std::uint8_t byte) {
     return byte < 0x80 ? byte : kUpperHalf[byte - 0x80];
 }
-
-int utf8OfCp860(std::uint8_t byte, char (&out)[3]) {
-    const std::uint32_t code = codePointFromCp860(byte);
-    if (code < 0x80) {
-        out[0] = static_cast<char>(code);
-        return 1;
-    }
-    if (code < 0x800) {
-        out[0] = static_cast<char>(0xC0 | (code >> 6));
-        out[1] = static_cast<char>(0x80 | (code & 0x3F));
-        return 2;
-    }
-    out[0] = static_cast<char>(0xE0 | (code >> 12));
-    out[1] = static_cast<char>(0x80 | ((code >> 6) & 0x3F));
-    out[2] = static_cast<char>(0x80 | (code & 0x3F));
-    return 3;
-}

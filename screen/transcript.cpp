@@ -3,7 +3,7 @@
 #include <cstdio>
 #include <cstring>
 
-#include "screen/cp860.h"
+#include "screen/screen_charset.h"
 #include "screen/surfaces.h"
 
 namespace {
@@ -25,19 +25,20 @@ struct LineBuilder {
         std::snprintf(digits, sizeof digits, "%ld", value);
         putRaw(digits);
     }
-    // A game text: code page 860 to UTF-8, control bytes escaped.
+    // A game text: the screen's characters to UTF-8, the control bytes
+    // that draw no letter escaped.
     void putText(const char* text) {
         for (const unsigned char* p = reinterpret_cast<const unsigned char*>(text); *p; ++p) {
             unsigned char byte = *p;
             if (byte == '\\') {
                 putRaw("\\\\");
-            } else if (byte < 32 || byte == 127) {
+            } else if ((byte < 32 && codePointOfScreenByte(byte) < 32) || byte == 127) {
                 char escaped[8];
                 std::snprintf(escaped, sizeof escaped, "\\x%02X", byte);
                 putRaw(escaped);
             } else {
                 char utf8[3];
-                const int count = utf8OfCp860(byte, utf8);
+                const int count = utf8OfScreenByte(byte, utf8);
                 for (int i = 0; i < count; ++i) put(utf8[i]);
             }
         }

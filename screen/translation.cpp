@@ -6,7 +6,8 @@
 #include <string>
 #include <unordered_map>
 
-#include "screen/cp860.h"
+#include "screen/screen_charset.h"
+#include "screen/utf8.h"
 
 namespace {
 
@@ -18,7 +19,7 @@ std::unordered_map<std::string, std::optional<std::string>> made;
 
 constexpr int kLongestTextBytes = 512;
 
-// A letter the code page lacks, as the plain letter it carries.
+// A letter the screen lacks, as the plain letter it carries.
 char plainLetterFor(std::uint32_t codePoint) {
     struct Plain {
         std::uint32_t from;
@@ -46,49 +47,23 @@ void setTranslator(Translator translator) {
     made.clear();
 }
 
-void utf8FromCp860(const char* cp860Text, char* out, int size) {
+void utf8FromScreenText(const char* screenText, char* out, int size) {
     int length = 0;
-    for (const unsigned char* p = reinterpret_cast<const unsigned char*>(cp860Text); *p; ++p) {
+    for (const unsigned char* p = reinterpret_cast<const unsigned char*>(screenText); *p; ++p) {
         char utf8[3];
-        const int count = utf8OfCp860(*p, utf8);
+        const int count = utf8OfScreenByte(*p, utf8);
         if (length + count > size - 1) break;  // never half a letter
         for (int i = 0; i < count; ++i) out[length++] = utf8[i];
     }
     if (size > 0) out[length] = '\0';
 }
 
-void cp860FromUtf8(const char* utf8Text, char* out, int size) {
+void screenTextFromUtf8(const char* utf8Text, char* out, int size) {
     int length = 0;
     const auto* p = reinterpret_cast<const unsigned char*>(utf8Text);
     while (*p && length < size - 1) {
-        std::uint32_t code = *p;
-        int more = 0;
-        if (code >= 0xF0) {
-            code &= 0x07;
-            more = 3;
-        } else if (code >= 0xE0) {
-            code &= 0x0F;
-            more = 2;
-        } else if (code >= 0xC0) {
-            code &= 0x1F;
-            more = 1;
-        } else if (code >= 0x80) {
-            code = '?';  // a stray continuation byte
-        }
-        ++p;
-        for (; more > 0; --more) {
-            if ((*p & 0xC0) != 0x80) {
-                code = '?';  // cut short
-                break;
-            }
-            code = (code << 6) | (*p & 0x3F);
-            ++p;
-        }
-        if (code < 0x80) {
-            out[length++] = static_cast<char>(code);
-            continue;
-        }
-        const int byte = cp860ByteFor(code);
+        const std::uint32_t code = nextCodePoint(p);
+        const int byte = screenByteFor(code);
         out[length++] = byte >= 0 ? static_cast<char>(byte) : plainLetterFor(code);
     }
     if (size > 0) out[length] = '\0';
@@ -99,14 +74,14 @@ const char* tr(const char* cp860Text) {
     const auto found = made.find(cp860Text);
     if (found != made.end()) return found->second ? found->second->c_str() : cp860Text;
     char source[kLongestTextBytes];
-    utf8FromCp860(cp860Text, source, sizeof source);
+    utf8FromScreenText(cp860Text, source, sizeof source);
     const char* translated = installed(source);
     if (translated == nullptr || translated == source || std::strcmp(translated, source) == 0) {
         made.emplace(cp860Text, std::nullopt);
         return cp860Text;
     }
     char shown[kLongestTextBytes];
-    cp860FromUtf8(translated, shown, sizeof shown);
+    screenTextFromUtf8(translated, shown, sizeof shown);
     return made.emplace(cp860Text, std::string(shown)).first->second->c_str();
 }
 

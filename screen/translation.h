@@ -3,8 +3,9 @@
 // (code page 860 bytes, as the screen draws them) are the source strings:
 // with no language chosen, or no translation of a text, `tr` hands back
 // the text itself, byte for byte. A translation is looked up by the
-// text's UTF-8 form and drawn in code page 860 again; a letter the code
-// page lacks shows as its nearest plain letter, or as '?'.
+// text's UTF-8 form and drawn in the screen's characters (code page 860
+// and the letters it lacks, screen/screen_charset.h); a character the
+// screen lacks shows as its nearest plain letter, or as '?'.
 //
 // Formats are translated before they are filled in, never after:
 // `snprintf(out, size, tr("ENVIAR TIRO %d"), n)`; the catalogues are
@@ -22,7 +23,7 @@ using Translator = const char* (*)(const char* utf8Text);
 // default) shows every text as it stands.
 void setTranslator(Translator translator);
 
-// `cp860Text` in the player's language, as code page 860 bytes, or
+// `cp860Text` in the player's language, as screen bytes, or
 // `cp860Text` itself where it has no translation. The result lives as long
 // as the program (or until the translator changes).
 [[gnu::format_arg(1)]] const char* tr(const char* cp860Text);
@@ -31,7 +32,8 @@ void setTranslator(Translator translator);
 // in the player's language, UTF-8 still.
 [[gnu::format_arg(1)]] const char* trUtf8(const char* utf8Text);
 
-// The UTF-8 form of a code page 860 text, and back (for what the code page
-// lacks, the nearest plain letter or '?').
-void utf8FromCp860(const char* cp860Text, char* out, int size);
-void cp860FromUtf8(const char* utf8Text, char* out, int size);
+// The UTF-8 form of a text in the screen's characters (a source text is
+// one), and back (for what the screen lacks, the nearest plain letter or
+// '?').
+void utf8FromScreenText(const char* screenText, char* out, int size);
+void screenTextFromUtf8(const char* utf8Text, char* out, int size);

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "screen/screen_charset.h"
 #include "tests/support/test_cases.h"
 
 namespace {
@@ -20,17 +21,30 @@ constexpr std::uint8_t kLastColumnBit = 0x01;
 
 // The code page 860 bytes drawn besides printable ASCII and the full block.
 constexpr std::uint8_t kAccentedCodes[] = {
-    0x80, 0x81, 0x82, 0x83, 0x84, 0x85, 0x86, 0x87, 0x88, 0x89, 0x8A, 0x8B, 0x8C,
-    0x8D, 0x8E, 0x8F, 0x90, 0x91, 0x92, 0x93, 0x94, 0x95, 0x96, 0x97, 0x98, 0x99,
-    0x9A, 0x9F, 0xA0, 0xA1, 0xA2, 0xA3, 0xA4, 0xA5, 0xA6, 0xA7, 0xA8, 0xAD,
+    0x80, 0x81, 0x82, 0x83, 0x84, 0x85, 0x86, 0x87, 0x88, 0x89, 0x8A, 0x8B, 0x8C, 0x8D,
+    0x8E, 0x8F, 0x90, 0x91, 0x92, 0x93, 0x94, 0x95, 0x96, 0x97, 0x98, 0x99, 0x9A, 0x9D,
+    0x9F, 0xA0, 0xA1, 0xA2, 0xA3, 0xA4, 0xA5, 0xA6, 0xA7, 0xA8, 0xA9, 0xAD, 0xE1,
 };
 
-// The accented letters among them (not ª º ¿ ¡).
+// The letters among them (not ª º ¿ ¡).
 constexpr std::uint8_t kAccentedLetterCodes[] = {
-    0x80, 0x81, 0x82, 0x83, 0x84, 0x85, 0x86, 0x87, 0x88, 0x89, 0x8A, 0x8B,
-    0x8C, 0x8D, 0x8E, 0x8F, 0x90, 0x91, 0x92, 0x93, 0x94, 0x95, 0x96, 0x97,
-    0x98, 0x99, 0x9A, 0x9F, 0xA0, 0xA1, 0xA2, 0xA3, 0xA4, 0xA5,
+    0x80, 0x81, 0x82, 0x83, 0x84, 0x85, 0x86, 0x87, 0x88, 0x89, 0x8A, 0x8B, 0x8C,
+    0x8D, 0x8E, 0x8F, 0x90, 0x91, 0x92, 0x93, 0x94, 0x95, 0x96, 0x97, 0x98, 0x99,
+    0x9A, 0x9D, 0x9F, 0xA0, 0xA1, 0xA2, 0xA3, 0xA4, 0xA5, 0xA9, 0xE1,
 };
+
+// The screen byte of a letter the code page lacks; the terminator, which
+// has no drawing and fails every test it is given to, where it has none.
+std::uint8_t extra(std::uint32_t codePoint) {
+    const int byte = screenByteFor(codePoint);
+    return byte > 0 && byte < 0x20 ? static_cast<std::uint8_t>(byte) : 0;
+}
+
+std::vector<std::uint8_t> extraLetterCodes() {
+    std::vector<std::uint8_t> codes;
+    for (const ExtraLetter& letter : extraLetters()) codes.push_back(letter.byte);
+    return codes;
+}
 
 Rows rowsOf(std::uint8_t code) {
     const std::uint8_t* glyph = glyphRows(code);
@@ -70,6 +84,8 @@ std::vector<std::uint8_t> drawnCodes() {
     std::vector<std::uint8_t> codes;
     for (int code = 33; code <= 127; ++code) codes.push_back(static_cast<std::uint8_t>(code));
     codes.insert(codes.end(), std::begin(kAccentedCodes), std::end(kAccentedCodes));
+    const std::vector<std::uint8_t> extras = extraLetterCodes();
+    codes.insert(codes.end(), extras.begin(), extras.end());
     codes.push_back(kFullBlock);
     return codes;
 }
@@ -102,8 +118,27 @@ TEST(FontCoverage, SpaceAndEveryUndrawnByteAreEmpty) {
     }
     // Named on their own too, in case the sweep above were ever narrowed.
     EXPECT_EQ(pixelCount(' '), 0);
-    EXPECT_EQ(pixelCount(0x01), 0);
+    EXPECT_EQ(pixelCount(0x00), 0);
+    EXPECT_EQ(pixelCount('\n'), 0);
+    EXPECT_EQ(pixelCount(0x1B), 0);
     EXPECT_EQ(pixelCount(0xFF), 0);
+}
+
+// The letters the code page lacks are all drawn: one added to the screen's
+// characters without its glyph fails here by name.
+TEST(FontCoverage, EveryExtraLetterOfTheScreenIsDrawn) {
+    for (const ExtraLetter& letter : extraLetters()) {
+        EXPECT_GT(pixelCount(letter.byte), 0) << describe(letter.byte) << " (U+" << std::hex
+                                              << letter.codePoint << ") has no drawing";
+    }
+}
+
+// One of them pixel for pixel: the German capital, as the font draws Ü's
+// marks over Á's shortened body.
+TEST(FontExtraLetters, CapitalADiaeresisIsDrawnAsExpected) {
+    const Rows expected = {0b11001100, 0b00000000, 0b01111000, 0b11001100,
+                           0b11001100, 0b11111100, 0b11001100, 0b11001100};
+    EXPECT_EQ(rowsOf(extra(0x00C4)), expected) << picture(extra(0x00C4));
 }
 
 // Catches a glyph pasted in twice, which covers the letters and digits and
@@ -137,6 +172,8 @@ TEST(FontLayout, LettersAndDigitsLeaveTheLastColumnClear) {
     std::vector<std::uint8_t> codes = asciiLetters();
     for (char digit = '0'; digit <= '9'; ++digit) codes.push_back(static_cast<std::uint8_t>(digit));
     codes.insert(codes.end(), std::begin(kAccentedLetterCodes), std::end(kAccentedLetterCodes));
+    const std::vector<std::uint8_t> extras = extraLetterCodes();
+    codes.insert(codes.end(), extras.begin(), extras.end());
     // No exceptions: even the wide M, N, W, m, w stop one column short.
     for (std::uint8_t code : codes) {
         const Rows rows = rowsOf(code);
@@ -220,9 +257,47 @@ INSTANTIATE_TEST_SUITE_P(
                     AccentedLetterCase{"u_grave", 0x97, 'u', MarkPlace::Above},
                     AccentedLetterCase{"u_diaeresis", 0x81, 'u', MarkPlace::Above},
                     AccentedLetterCase{"n_tilde", 0xA4, 'n', MarkPlace::Above},
+                    AccentedLetterCase{"a_diaeresis", extra(0x00E4), 'a', MarkPlace::Above},
+                    AccentedLetterCase{"e_diaeresis", extra(0x00EB), 'e', MarkPlace::Above},
+                    AccentedLetterCase{"i_diaeresis", extra(0x00EF), 'i', MarkPlace::Above},
+                    AccentedLetterCase{"o_diaeresis", extra(0x00F6), 'o', MarkPlace::Above},
+                    AccentedLetterCase{"y_diaeresis", extra(0x00FF), 'y', MarkPlace::Above},
+                    AccentedLetterCase{"i_circumflex", extra(0x00EE), 'i', MarkPlace::Above},
+                    AccentedLetterCase{"u_circumflex", extra(0x00FB), 'u', MarkPlace::Above},
                     AccentedLetterCase{"c_cedilla", 0x87, 'c', MarkPlace::Below},
                     AccentedLetterCase{"C_cedilla", 0x80, 'C', MarkPlace::Below}),
     CaseName{});
+
+struct CapitalCase {
+    const char* name;
+    std::uint8_t accented;
+    std::uint8_t withAcute;
+};
+
+// A capital with a mark above has the shortened body the code page's acute
+// capital of the same letter has: an Ö drawn on the body of a Ü, or one
+// left at full height over its marks, fails here.
+class FontAccentedCapital : public testing::TestWithParam<CapitalCase> {};
+
+TEST_P(FontAccentedCapital, HasTheBodyOfItsAcuteForm) {
+    const Rows accented = rowsOf(GetParam().accented);
+    const Rows acute = rowsOf(GetParam().withAcute);
+    for (int row = 2; row < kGlyphSize; ++row) {
+        EXPECT_EQ(accented[row], acute[row])
+            << "row " << row << ":" << picture(GetParam().accented);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Capitals, FontAccentedCapital,
+                         testing::Values(CapitalCase{"A_diaeresis", extra(0x00C4), 0x86},
+                                         CapitalCase{"E_diaeresis", extra(0x00CB), 0x90},
+                                         CapitalCase{"I_diaeresis", extra(0x00CF), 0x8B},
+                                         CapitalCase{"I_circumflex", extra(0x00CE), 0x8B},
+                                         CapitalCase{"O_diaeresis", extra(0x00D6), 0x9F},
+                                         CapitalCase{"O_grave", 0xA9, 0x9F},
+                                         CapitalCase{"U_circumflex", extra(0x00DB), 0x96},
+                                         CapitalCase{"U_grave", 0x9D, 0x96}),
+                         CaseName{});
 
 struct AccentCase {
     const char* name;
@@ -232,10 +307,14 @@ struct AccentCase {
 const std::vector<AccentCase>& accentCases() {
     static const std::vector<AccentCase> cases = {
         {"acute", {0xA0, 0x82, 0xA1, 0xA2, 0xA3, 0x86, 0x90, 0x8B, 0x9F, 0x96}},
-        {"grave", {0x85, 0x8A, 0x8D, 0x95, 0x97, 0x91, 0x92, 0x98}},
-        {"circumflex", {0x83, 0x88, 0x93, 0x8F, 0x89, 0x8C}},
+        {"grave", {0x85, 0x8A, 0x8D, 0x95, 0x97, 0x91, 0x92, 0x98, 0x9D, 0xA9}},
+        {"circumflex",
+         {0x83, 0x88, 0x93, 0x8F, 0x89, 0x8C, extra(0x00EE), extra(0x00CE), extra(0x00FB),
+          extra(0x00DB)}},
         {"tilde", {0x84, 0x94, 0xA4, 0x8E, 0x99, 0xA5}},
-        {"diaeresis", {0x81, 0x9A}},
+        {"diaeresis",
+         {0x81, 0x9A, extra(0x00E4), extra(0x00C4), extra(0x00F6), extra(0x00D6), extra(0x00EB),
+          extra(0x00CB), extra(0x00EF), extra(0x00CF), extra(0x00FF), extra(0x0178)}},
     };
     return cases;
 }

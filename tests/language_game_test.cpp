@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -20,7 +21,7 @@ namespace {
 
 // A transcript line the game shows at a moment of the whole game: where it
 // is drawn and the text in the language chosen, as the screen draws it
-// (code page 860), formats filled.
+// (its own characters), formats filled.
 struct Moment {
     const char* name;
     const char* where;  // the transcript line's start
@@ -29,7 +30,7 @@ struct Moment {
 
 std::string inUtf8(const char* cp860) {
     char utf8[512];
-    utf8FromCp860(cp860, utf8, sizeof utf8);
+    utf8FromScreenText(cp860, utf8, sizeof utf8);
     return utf8;
 }
 
@@ -124,5 +125,26 @@ TEST_P(LanguageGame, ShowsItsLanguageAndPutsTheSameBytesOnTheLine) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Languages, LanguageGame, ::testing::ValuesIn(kLanguageCases), CaseName{});
+
+// The languages the tests go through are the game's own texts and one per
+// catalogue in po/: a catalogue added without its case here fails, and so
+// does a case whose locale is another language's.
+TEST(LanguageCases, AreTheGamesOwnTextsAndEveryCatalogue) {
+    std::vector<std::string> catalogues;
+    for (const auto& entry : std::filesystem::directory_iterator(SALVO_SOURCE_DIR "/po")) {
+        if (entry.path().extension() == ".po") catalogues.push_back(entry.path().stem().string());
+    }
+    std::vector<std::string> cases;
+    for (const LanguageCase& language : kLanguageCases) {
+        if (std::string(language.name) == "C") continue;
+        cases.push_back(language.name);
+        EXPECT_EQ(std::string(language.locale).rfind(std::string(language.name) + "_", 0), 0u)
+            << language.name << " with the locale " << language.locale;
+    }
+    std::sort(catalogues.begin(), catalogues.end());
+    std::sort(cases.begin(), cases.end());
+    EXPECT_EQ(cases, catalogues);
+    EXPECT_STREQ(kLanguageCases[0].name, "C");
+}
 
 }  // namespace

@@ -34,11 +34,15 @@ INSTANTIATE_TEST_SUITE_P(Lines, TranscriptText,
                                            TextCase{"EmptyKeepsItsSpace", "", "log 10 "},
                                            TextCase{"Accents", "coloca\x87\x84o est\xA0 voc\x88",
                                                     "log 10 colocação está você"},
-                                           TextCase{"ControlBytes",
-                                                    "a\x01"
+                                           TextCase{"LettersTheCodePageLacks",
+                                                    "Gew\x01sser sch\x03n \x02\x04 ma\x0Etre",
+                                                    "log 10 Gewässer schön ÄÖ maître"},
+                                           TextCase{"ControlBytesThatDrawNoLetter",
+                                                    "a\x0A"
                                                     "b\x1B"
-                                                    "c\x7F",
-                                                    "log 10 a\\x01b\\x1Bc\\x7F"},
+                                                    "c\x7F"
+                                                    "d\x19",
+                                                    "log 10 a\\x0Ab\\x1Bc\\x7Fd\\x19"},
                                            TextCase{"Backslash", "a\\b", "log 10 a\\\\b"},
                                            TextCase{"FullBlock", "\xDB", "log 10 \xE2\x96\x88"}),
                          CaseName{});

@@ -7,10 +7,12 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <iterator>
 #include <map>
 #include <string>
 
 #include "platform/language.h"
+#include "screen/screen_charset.h"
 #include "tests/support/test_cases.h"
 
 namespace {
@@ -22,7 +24,8 @@ const std::map<std::string, std::string>& catalogue() {
         {"ENVIAR TIRO %d", "FIRE SHOT %d"},
         {"Liga\u00e7\u00e3o perdida", "Conex\u00e3o perdida"},
         {"LET THE GAME BEGIN", "Que le jeu commence, d\u00e9j\u00e0"},
-        {"Stra\u00dfe", "\u00c4pfel, Stra\u00dfe \u20ac"},
+        {"Stra\u00dfe", "\u00c4pfel, Stra\u00dfe, ma\u00eetre, c\u0153ur"},
+        {"Som ligado.", "\u00c5ngstr\u00f6m \u0142 \u20ac"},
     };
     return texts;
 }
@@ -54,11 +57,12 @@ const TranslatedCase kTranslatedCases[] = {
     {"AFormatBeforeItIsFilled", "ENVIAR TIRO %d", "FIRE SHOT %d"},
     {"LettersOfTheCodePageBack", "Liga\x87\x84o perdida", "Conex\x84o perdida"},
     {"FrenchAccentsTheCodePageHas", "LET THE GAME BEGIN", "Que le jeu commence, d\x82j\x85"},
-    {"WhatTheCodePageLacksAsAPlainLetterOrAQuestionMark",
+    {"LettersTheCodePageLacksAtTheScreensOwnBytes",
      "Stra\xE1"
      "e",
-     "Apfel, Stra\xE1"
-     "e ?"},
+     "\x02pfel, Stra\xE1"
+     "e, ma\x0Etre, c\x16ur"},
+    {"WhatTheScreenLacksAsAPlainLetterOrAQuestionMark", "Som ligado.", "Angstr\x03m ? ?"},
     {"NoTranslationIsTheSource", "JOGO TERMINADO...prima ENTER", "JOGO TERMINADO...prima ENTER"},
 };
 
@@ -86,24 +90,89 @@ TEST_F(Translation, ATerminalTextStaysUtf8) {
     EXPECT_STREQ(trUtf8("no such text"), "no such text");
 }
 
-TEST(CodePageRoundTrip, KeepsEveryLetterOfTheCodePage) {
-    char cp860[129];
-    for (int byte = 0x80; byte <= 0xFF; ++byte) cp860[byte - 0x80] = static_cast<char>(byte);
-    cp860[128] = '\0';
-    char utf8[512];
-    utf8FromCp860(cp860, utf8, sizeof utf8);
-    char back[129];
-    cp860FromUtf8(utf8, back, sizeof back);
-    EXPECT_EQ(std::memcmp(back, cp860, sizeof cp860), 0);
+// Every byte the screen has, the code page's and the extra letters at the
+// control positions, comes back as itself from its UTF-8 form.
+TEST(CodePageRoundTrip, KeepsEveryCharacterOfTheScreen) {
+    char screen[256];
+    for (int byte = 1; byte <= 0xFF; ++byte) screen[byte - 1] = static_cast<char>(byte);
+    screen[255] = '\0';
+    char utf8[1024];
+    utf8FromScreenText(screen, utf8, sizeof utf8);
+    char back[256];
+    screenTextFromUtf8(utf8, back, sizeof back);
+    EXPECT_EQ(std::memcmp(back, screen, sizeof screen), 0);
+}
+
+struct ExtraLetterCase {
+    const char* name;
+    const char* utf8;
+    char screenByte;
+};
+
+// The letters the code page lacks, each at its byte and back: the screen's
+// characters are the same in the font, the translations and the transcript.
+const ExtraLetterCase kExtraLetterCases[] = {
+    {"a_diaeresis", "\u00e4", '\x01'},
+    {"A_diaeresis", "\u00c4", '\x02'},
+    {"o_diaeresis", "\u00f6", '\x03'},
+    {"O_diaeresis", "\u00d6", '\x04'},
+    {"e_diaeresis", "\u00eb", '\x05'},
+    {"E_diaeresis", "\u00cb", '\x06'},
+    {"i_diaeresis", "\u00ef", '\x07'},
+    {"I_diaeresis", "\u00cf", '\x08'},
+    {"i_circumflex", "\u00ee", '\x0E'},
+    {"I_circumflex", "\u00ce", '\x0F'},
+    {"u_circumflex", "\u00fb", '\x10'},
+    {"U_circumflex", "\u00db", '\x11'},
+    {"y_diaeresis", "\u00ff", '\x12'},
+    {"Y_diaeresis", "\u0178", '\x13'},
+    {"ae", "\u00e6", '\x14'},
+    {"AE", "\u00c6", '\x15'},
+    {"oe", "\u0153", '\x16'},
+    {"OE", "\u0152", '\x17'},
+    {"capital_sharp_s", "\u1e9e", '\x18'},
+};
+
+class ExtraLetterMapping : public ::testing::TestWithParam<ExtraLetterCase> {};
+
+TEST_P(ExtraLetterMapping, IsOneScreenByteBothWays) {
+    char shown[8];
+    screenTextFromUtf8(GetParam().utf8, shown, sizeof shown);
+    EXPECT_EQ(shown[0], GetParam().screenByte);
+    EXPECT_EQ(shown[1], '\0');
+    char back[8];
+    utf8FromScreenText(shown, back, sizeof back);
+    EXPECT_STREQ(back, GetParam().utf8);
+}
+
+INSTANTIATE_TEST_SUITE_P(Letters, ExtraLetterMapping, ::testing::ValuesIn(kExtraLetterCases),
+                         CaseName{});
+
+TEST(ExtraLetters, TheTableNamesEachOnce) {
+    EXPECT_EQ(std::size(kExtraLetterCases), extraLetters().size());
+}
+
+// The control code points whose bytes draw a letter never reach the screen
+// as that letter; those that draw none stay what they are.
+TEST(CodePageRoundTrip, AControlCharacterIsNeverTakenForALetter) {
+    char out[8];
+    screenTextFromUtf8(
+        "a\x01"
+        "b\x0A"
+        "c",
+        out, sizeof out);
+    EXPECT_STREQ(out,
+                 "a?b\x0A"
+                 "c");
 }
 
 TEST(CodePageRoundTrip, ABrokenUtf8SequenceIsAQuestionMarkAndNothingIsOverrun) {
     char out[8];
-    cp860FromUtf8("a\xC3", out, sizeof out);
+    screenTextFromUtf8("a\xC3", out, sizeof out);
     EXPECT_STREQ(out, "a?");
-    cp860FromUtf8("\x80xyz", out, sizeof out);
+    screenTextFromUtf8("\x80xyz", out, sizeof out);
     EXPECT_STREQ(out, "?xyz");
-    cp860FromUtf8("abcdefghijkl", out, sizeof out);
+    screenTextFromUtf8("abcdefghijkl", out, sizeof out);
     EXPECT_STREQ(out, "abcdefg") << "cut to the room there is";
 }
 

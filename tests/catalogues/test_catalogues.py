@@ -1,8 +1,9 @@
 """The player's languages: every catalogue translates every text of the
 template, the template is made from the sources as they stand, and each
-text the screen draws fits where it is drawn, in letters the screen's code
-page has."""
+text the screen draws fits where it is drawn, in characters the screen's
+font has a glyph for."""
 
+import os
 import pathlib
 import re
 import subprocess
@@ -11,7 +12,12 @@ import unittest
 
 ROOT = pathlib.Path(__file__).resolve().parents[2]
 PO = ROOT / "po"
-LANGUAGES = ("pt", "en", "es", "fr", "de")
+# A language is there by its catalogue alone.
+LANGUAGES = tuple(sorted(path.stem for path in PO.glob("*.po")))
+# Names what the screen cannot draw (tools/screen_glyphs.cpp); ctest says
+# where the build put it.
+SCREEN_GLYPHS = pathlib.Path(os.environ.get("SALVO_SCREEN_GLYPHS",
+                                            ROOT / "build" / "tools" / "salvo_screen_glyphs"))
 
 # Where the screen draws: a status line from x (8-pixel characters on a
 # 640-pixel line), a panel line after its six-byte prefix ("<CPU> ") in 63
@@ -125,8 +131,8 @@ def msgfmt_statistics(path):
 
 
 class Catalogues(unittest.TestCase):
-    def test_there_is_a_catalogue_for_each_language_and_no_other(self):
-        self.assertEqual(sorted(path.stem for path in PO.glob("*.po")), sorted(LANGUAGES))
+    def test_there_are_the_five_languages_at_least(self):
+        self.assertLessEqual({"pt", "en", "es", "fr", "de"}, set(LANGUAGES))
 
     def test_the_template_is_made_from_the_sources_as_they_stand(self):
         done = subprocess.run([sys.executable, str(ROOT / "tools" / "update_pot.py"), "--check"],
@@ -182,18 +188,24 @@ class ScreenTexts(unittest.TestCase):
                 else:
                     self.assertLessEqual(len(shown), PANEL_CHARS, shown)
                 if size is not None:
-                    self.assertLess(len(shown.encode("cp860")), size, shown)
+                    # One screen byte per character, whether code page 860
+                    # has it or the screen's extra letters do.
+                    self.assertLess(len(shown), size, shown)
 
-    def test_every_screen_text_is_in_letters_the_code_page_has(self):
-        for source, msgid, text, _ in self.screen_texts():
+    def test_every_character_of_every_screen_text_has_a_glyph(self):
+        self.assertTrue(SCREEN_GLYPHS.is_file(),
+                        "%s is not built (set SALVO_SCREEN_GLYPHS to it)" % SCREEN_GLYPHS)
+        texts = list(self.screen_texts())
+        done = subprocess.run([str(SCREEN_GLYPHS)], capture_output=True, check=True,
+                              input=b"".join(text.encode("utf-8") + b"\0"
+                                             for _, _, text, _ in texts))
+        answers = done.stdout.decode("ascii").split("\n")[:-1]
+        self.assertEqual(len(answers), len(texts))
+        for (source, msgid, text, _), lacking in zip(texts, answers):
             with self.subTest(catalogue=source, msgid=msgid):
-                lacking = []
-                for letter in text:
-                    try:
-                        letter.encode("cp860")
-                    except UnicodeEncodeError:
-                        lacking.append(letter)
-                self.assertEqual(lacking, [], text)
+                self.assertEqual(lacking, "", "no glyph for %s in %r" % (
+                    ", ".join("%s %s" % (code, chr(int(code[2:], 16))) for code in lacking.split()),
+                    text))
 
 
 if __name__ == "__main__":
