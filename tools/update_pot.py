@@ -18,7 +18,7 @@ import sys
 import tempfile
 
 ROOT = pathlib.Path(__file__).resolve().parent.parent
-FOLDERS = ("screen", "board", "link", "game", "asking_again", "platform")
+FOLDERS = ("screen", "board", "link", "game", "asking_again", "after_game", "platform")
 KEYWORDS = ("tr", "trUtf8", "N_")
 ESCAPE = re.compile(r"\\x([0-9A-Fa-f]{2})")
 LITERAL = re.compile(r'"(?:[^"\\\n]|\\.)*"')
