@@ -34,7 +34,9 @@ void showGameScreen() {
     drawMessagePanel();
 }
 
-[[noreturn]] void playOneGame() {
+}  // namespace
+
+void playOneGame() {
     showGameScreen();
     placeFleet();
     exchangeReady();
@@ -43,11 +45,7 @@ void showGameScreen() {
     endDefeated();
 }
 
-// Everything of the game that ended back to its start, on the same line
-// and with the same panel: new boards, the peek, the turn order agreed
-// through READY again, and the line extensions' count of the game's
-// frames from the start on both stations alike.
-void startOver(unsigned game) {
+void startNextGame(unsigned game) {
     resetForNextGame();
     resetGamePhases();
     if (LineExtension* extension = offeredExtension()) extension->reset();
@@ -56,8 +54,6 @@ void startOver(unsigned game) {
     myTurn = 1;
     tellNewGameBegins(static_cast<int>(game));
 }
-
-}  // namespace
 
 void runGame() {
     installGameHandlers();
@@ -75,7 +71,7 @@ void runGame() {
         try {
             playOneGame();
         } catch (const NewGameStarts& next) {
-            startOver(next.game);
+            startNextGame(next.game);
         }
     }
 }
