@@ -139,7 +139,11 @@ void ComputerPlayer::onAsked(const GameEvent& event) {
                 if (wishSeen_) {
                     act(keyString(kNewGameKey), pace_.endTextMs);
                 } else {
+                    // Nothing to type, and nothing of the prompt before
+                    // either: a shot still due would end the wait with its
+                    // Enter.
                     choiceAwaited_ = true;
+                    act("", 0);
                 }
                 return;
             }

@@ -31,7 +31,8 @@ struct Pace {
 // quarter of it.
 Pace paceFrom(int paceMs);
 
-// Keys to type, after a wait.
+// Keys to type, after a wait. No keys: what was still to be typed is
+// dropped, and nothing typed.
 struct KeyAction {
     std::string keys;
     int delayMs = 0;

@@ -55,6 +55,15 @@ constexpr int kWaterY = 1;
 constexpr int kHitX = 0;
 constexpr int kHitY = 0;
 
+// Every segment of our fleet hit: the next look at the fleet ends the game.
+void sinkOwnFleet() {
+    for (int x = 0; x < kBoardSize; ++x) {
+        for (int y = 0; y < kBoardSize; ++y) {
+            if (ownBoard.get(x, y) == CELL_SHIP) ownBoard.set(x, y, CELL_HIT);
+        }
+    }
+}
+
 int pixelAt(int x, int y) {
     return screenBuffer().at(x, y);
 }
@@ -173,11 +182,7 @@ TEST_P(EachEnding, ShowsTheOtherFleetThenPlaysANewGameToItsEnd) {
     targetBoard.set(kHitX, kHitY, CELL_HIT);
     switch (c.ending) {
         case Ending::Lost:
-            for (int x = 0; x < kBoardSize; ++x) {
-                for (int y = 0; y < kBoardSize; ++y) {
-                    if (ownBoard.get(x, y) == CELL_SHIP) ownBoard.set(x, y, CELL_HIT);
-                }
-            }
+            sinkOwnFleet();
             break;
         case Ending::Won:
             afterFirstAnswer = "END#END#$";
@@ -314,7 +319,6 @@ TEST_F(AfterGameTest, TowardAStationWithoutItNothingGoesAfterTheEndAndNDoesNothi
     EXPECT_EQ(keeper.results[0].ending, Ending::GaveUp);
 }
 
-// A station that has left the end waits for nothing: it never asks again.
 TEST_F(AfterGameTest, TheRevealIsAskedAgainWithGrowingSilencesUntilItCame) {
     agreeAsAfterReady();
     int revealsToIgnore = 2;
@@ -345,11 +349,7 @@ TEST_F(AfterGameTest, TheRevealIsAskedAgainWithGrowingSilencesUntilItCame) {
 
 TEST_F(AfterGameTest, ADefeatedStationAnswersANumberedShotWithEnd) {
     agreeAsAfterReady();
-    for (int x = 0; x < kBoardSize; ++x) {
-        for (int y = 0; y < kBoardSize; ++y) {
-            if (ownBoard.get(x, y) == CELL_SHIP) ownBoard.set(x, y, CELL_HIT);
-        }
-    }
+    sinkOwnFleet();
     peer.onText = [&](const std::string& text) {
         // A winner that missed every END: it asks for the answer to its shot.
         if (text.rfind("FROTA ", 0) == 0) peer.send("TIROB3 7");

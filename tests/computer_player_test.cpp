@@ -335,7 +335,7 @@ GameEvent told(GameEventKind kind, int number = 0) {
 struct ChoiceCase {
     const char* name;
     std::vector<GameEvent> events;  // in the order the station tells them
-    std::string keys;               // what it types last; empty: nothing yet
+    std::string keys;               // what it types last; empty: nothing, and nothing still due
 };
 
 const ChoiceCase kChoiceCases[] = {
@@ -362,13 +362,9 @@ TEST_P(ComputerChoices, FollowTheOtherPlayersChoice) {
         player.observe(event);
         if (std::optional<KeyAction> action = player.takeAction()) last = std::move(action);
     }
-    if (c.keys.empty()) {
-        EXPECT_FALSE(last.has_value());
-        return;
-    }
     ASSERT_TRUE(last.has_value());
     EXPECT_EQ(last->keys, c.keys);
-    EXPECT_EQ(last->delayMs, 300);
+    EXPECT_EQ(last->delayMs, c.keys.empty() ? 0 : 300);
 }
 
 INSTANTIATE_TEST_SUITE_P(Ends, ComputerChoices, ::testing::ValuesIn(kChoiceCases), CaseName{});
@@ -410,7 +406,9 @@ TEST(ComputerNewGame, ForgetsTheLastGameAndPlacesAWholeFleetOnTheNewBoard) {
     // At the next end, offered again, it waits again.
     player.observe(told(GameEventKind::NewGameOffered));
     player.observe(endingAsked(Ending::Won));
-    EXPECT_FALSE(player.takeAction().has_value());
+    const std::optional<KeyAction> atTheEnd = player.takeAction();
+    ASSERT_TRUE(atTheEnd.has_value());
+    EXPECT_EQ(atTheEnd->keys, "");
 }
 
 }  // namespace
