@@ -63,6 +63,9 @@ def give_up_second_game(test, person, computer):
     computer.eventually_has(r"^event peer left$", timeout=30)
     test.assertEqual(computer.finish(timeout=30), 0)
     test.assertEqual(computer.lines()[-1], "exit 0")
+    for station in (person, computer):
+        with open(station.stderr.name, encoding="utf-8") as f:
+            test.assertEqual(f.read(), "", "nothing on standard error from " + station.name)
 
 
 class BetweenTwoSalvoStations(unittest.TestCase):
