@@ -30,6 +30,19 @@ void drawSunkSegment(const Board& board, int x, int y) {
     restoreBoardDrawingState(board);
 }
 
+void drawRevealedSegment(const Board& board, int x, int y) {
+    if (!onBoard(x, y)) return;
+    const int left = board.originX + kCellPitch * x;
+    const int top = board.originY + kCellPitch * y;
+    const int inset = kRevealedInsetPx;
+    setcolor(kRevealedRingColour);
+    rectangle(left + inset - 1, top + inset - 1, left + kCellPitch - inset + 1,
+              top + kCellPitch - inset + 1);
+    setfillstyle(SOLID_FILL, kRevealedFillColour);
+    bar(left + inset, top + inset, left + kCellPitch - inset, top + kCellPitch - inset);
+    restoreBoardDrawingState(board);
+}
+
 void drawCursorFrame(const Board& board, int x, int y) {
     if (!onBoard(x, y)) return;
     const int left = board.originX + kCellPitch * x;

@@ -14,6 +14,10 @@ SunkShips* sunkShipsOf(const Board& board) {
     return nullptr;
 }
 
+bool isHitCell(std::uint8_t cell) {
+    return cell == CELL_HIT || cell == CELL_SHIP;
+}
+
 void drawTitle(const char* title, int boardX) {
     const int boardWidthPx = kCellPitch * kBoardSize;
     moveto(boardX + (boardWidthPx - textwidth(title)) / 2, kTitleTopPx);
@@ -29,6 +33,16 @@ void showBoard(const Board& board) {
         for (int x = 0; x < kBoardSize; ++x) {
             for (int y = 0; y < kBoardSize; ++y) {
                 if (sunk->has(x, y)) drawSunkSegment(board, x, y);
+            }
+        }
+    }
+    if (&board == &targetBoard) {
+        for (int x = 0; x < kBoardSize; ++x) {
+            for (int y = 0; y < kBoardSize; ++y) {
+                if (theGame.revealed[static_cast<std::size_t>(x * kBoardSize + y)] &&
+                    !isHitCell(board.get(x, y))) {
+                    drawRevealedSegment(board, x, y);
+                }
             }
         }
     }

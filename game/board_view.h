@@ -7,8 +7,9 @@
 
 #include "board/board.h"
 
-// Draws `board`, and in the salvo look its sunk segments and its framed
-// cursor.
+// Draws `board`, and in the salvo look its sunk segments, on the target
+// board the other fleet's segments revealed at the end that no shot found,
+// and its framed cursor.
 void showBoard(const Board& board);
 
 // The titles over the own board and the target board, in the salvo look.

@@ -5,8 +5,10 @@
 #include <cstring>
 
 #include "board/board.h"
+#include "game/after_game.h"
 #include "game/board_view.h"
 #include "game/game_events.h"
+#include "game/game_record.h"
 #include "game/game_state.h"
 #include "game/host_notices.h"
 #include "game/lifecycle.h"
@@ -89,10 +91,10 @@ PollResult answerShot(const char* keyword) {
     // replaces: the Enter that fired a shot as the END came must not end
     // the run before the player has read that he won.
     flushKeyboard();
-    showStatusText(tr(text), 10, 300);
-    tellEnding(ending);
-    waitForEnter();
-    quitGame(0);
+    recordGame(ending);
+    const char* shown = tr(text);
+    showStatusText(shown, 10, 300);
+    awaitEndChoice(ending, shown, 300);
 }
 
 }  // namespace
@@ -167,6 +169,9 @@ int reportedShipSize(const char* shown) {
 PollResult actOnMessage() {
     if (LineExtension* extension = listeningExtension()) {
         if (const std::optional<PollResult> result = extension->actOn(rxBuffer)) return *result;
+    }
+    if (AfterGame* afterGame = offeredAfterGame()) {
+        if (const std::optional<PollResult> result = afterGame->actOn(rxBuffer)) return *result;
     }
     if (char* keyword = std::strstr(rxBuffer, kChatKeyword)) {
         showChat(shownText(keyword, lengthOf(kChatPrefix)));

@@ -128,6 +128,21 @@ int formatGameEvent(const GameEvent& event, char* text, int size) {
                                         cellName(event.cell));
             }
             break;
+        case GameEventKind::FleetRevealed:
+            written = std::snprintf(text, length, "event revealed %d %d", event.x, event.y);
+            break;
+        case GameEventKind::NewGameOffered:
+            written = std::snprintf(text, length, "event new-game offered");
+            break;
+        case GameEventKind::PeerWantsNewGame:
+            written = std::snprintf(text, length, "event new-game wanted");
+            break;
+        case GameEventKind::PeerLeft:
+            written = std::snprintf(text, length, "event peer left");
+            break;
+        case GameEventKind::NewGameBegins:
+            written = std::snprintf(text, length, "event new-game begins %d", event.number);
+            break;
     }
     return std::clamp(written, 0, size - 1);
 }
@@ -173,4 +188,25 @@ void tellShotLanded(int x, int y, CellNews cell, ShipNews ship, int shipSize) {
                       .cell = cell,
                       .ship = ship,
                       .shipSize = shipSize});
+}
+
+void tellFleetRevealed(int x, int y) {
+    publishGameEvent(
+        {.kind = GameEventKind::FleetRevealed, .board = BoardName::Target, .x = x, .y = y});
+}
+
+void tellNewGameOffered() {
+    publishGameEvent({.kind = GameEventKind::NewGameOffered});
+}
+
+void tellPeerWantsNewGame() {
+    publishGameEvent({.kind = GameEventKind::PeerWantsNewGame});
+}
+
+void tellPeerLeft() {
+    publishGameEvent({.kind = GameEventKind::PeerLeft});
+}
+
+void tellNewGameBegins(int number) {
+    publishGameEvent({.kind = GameEventKind::NewGameBegins, .number = number});
 }

@@ -53,6 +53,19 @@ enum class GameEventKind : std::uint8_t {
     // the ship of `shipSize` segments `ship` (a shipSize of 0: the segment
     // had been hit before).
     ShotLanded,
+    // After the game: the other fleet's segment at (x, y) of the target
+    // board, which no shot found, shown as the other station revealed it.
+    FleetRevealed,
+    // The end that follows offers a new game (N) besides leaving (Enter);
+    // told just before the end's Asked.
+    NewGameOffered,
+    // The other player wants a new game, or has left: either ends his
+    // choice at the end.
+    PeerWantsNewGame,
+    PeerLeft,
+    // Game `number` (from 2) begins on the same line: new boards, the
+    // placement next.
+    NewGameBegins,
 };
 
 struct GameEvent {
@@ -92,9 +105,16 @@ void tellEnding(Ending ending);
 void tellTargetCell(int x, int y, CellNews cell);
 void tellShipReported(int x, int y, ShipNews ship, int shipSize);
 void tellShotLanded(int x, int y, CellNews cell, ShipNews ship, int shipSize);
+void tellFleetRevealed(int x, int y);
+void tellNewGameOffered();
+void tellPeerWantsNewGame();
+void tellPeerLeft();
+void tellNewGameBegins(int number);
 
 // The event as its transcript line, without the line end: "event asked aim
 // 1", "event target 3 1 water", "event ship 3 1 sunk 4", "event cursor
 // target 3 1", "event cursor none", "event landed 3 1 hit floats 4",
-// "event landed 3 1 water". Returns the length written.
+// "event landed 3 1 water", "event revealed 3 1", "event new-game offered",
+// "event new-game wanted", "event peer left", "event new-game begins 2".
+// Returns the length written.
 int formatGameEvent(const GameEvent& event, char* text, int size);

@@ -47,6 +47,12 @@ struct GameState {
     std::array<PeerWord, kReadyWordCount> peerWords{};  // by ReadyWord
     SunkShips ownSunk;     // the player's ships the other player has sunk
     SunkShips targetSunk;  // the other player's ships the player has sunk
+    // The other fleet's segments as its station showed them once the game
+    // had ended (game/after_game.h), drawn where no shot of ours found them;
+    // the target board's cells stay as the game left them.
+    std::array<bool, kBoardSize * kBoardSize> revealed{};  // cell (x, y) at x * 10 + y
+    int shotsFired = 0;     // our shots whose answer came, in this game
+    bool recorded = false;  // this game's result has gone to the score keeper
     // The board whose cursor shows as a frame while a key is awaited, or
     // none (the salvo look frames the cursor instead of painting its cell).
     const Board* framedCursorOn = nullptr;
@@ -64,3 +70,6 @@ inline TurnPhase& turnPhase = theGame.turnPhase;
 
 // Everything back to its state at program start (for tests).
 void resetGameState();
+// The state of one game back to its start for the next game on the same
+// line: what the other station has shown of the READY words stays.
+void resetForNextGame();

@@ -1,8 +1,10 @@
 #include "game/lifecycle.h"
 
 #include "board/ship_walk.h"
+#include "game/after_game.h"
 #include "game/dispatcher.h"
 #include "game/game_events.h"
+#include "game/game_record.h"
 #include "game/game_state.h"
 #include "game/line_extension.h"
 #include "game/look.h"
@@ -46,6 +48,7 @@ void resetProgram() {
     resetGamePhases();
     removeAllGameObservers();
     if (LineExtension* extension = offeredExtension()) extension->reset();
+    if (AfterGame* afterGame = offeredAfterGame()) afterGame->reset();
 }
 
 void quitGame(int status) {
@@ -66,28 +69,50 @@ void waitForEnter() {
     }
 }
 
-void giveUp() {
-    showStatusText(tr("Desistiu de jogar...Prima tecla ENTER."), 10, 300);
-    tellEnding(Ending::GaveUp);
-    sendMessage(kGiveUpText);
+void awaitEndChoice(Ending ending, const char* shown, int textY) {
+    if (AfterGame* afterGame = agreedAfterGame()) {
+        afterGame->atEnd(ending, {shown, textY});
+        quitGame(0);
+    }
+    tellEnding(ending);
+    if (ending == Ending::Lost) {
+        if (LineExtension* extension = agreedExtension()) extension->afterDefeat();
+    }
     waitForEnter();
+    quitGame(0);
+}
+
+void giveUp() {
+    recordGame(Ending::GaveUp);
+    const char* shown = tr("Desistiu de jogar...Prima tecla ENTER.");
+    showStatusText(shown, 10, 300);
+    AfterGame* afterGame = agreedAfterGame();
+    if (afterGame == nullptr) tellEnding(Ending::GaveUp);
+    sendMessage(kGiveUpText);
+    if (afterGame != nullptr) afterGame->atEnd(Ending::GaveUp, {shown, 300});
+    if (afterGame == nullptr) waitForEnter();
     quitGame(0);
 }
 
 void leaveAtOnce() {
-    sendMessage(kGiveUpText);
+    recordGame(Ending::GaveUp);
+    if (AfterGame* afterGame = agreedAfterGame()) {
+        afterGame->leaveAtOnce();
+    } else {
+        sendMessage(kGiveUpText);
+    }
     quitGame(0);
 }
 
 void endDefeated() {
-    showStatusText(tr("JOGO TERMINADO...prima ENTER"), 10, 350);
-    tellEnding(Ending::Lost);
-    if (LineExtension* extension = agreedExtension()) extension->afterDefeat();
-    waitForEnter();
-    quitGame(0);
+    recordGame(Ending::Lost);
+    const char* shown = tr("JOGO TERMINADO...prima ENTER");
+    showStatusText(shown, 10, 350);
+    awaitEndChoice(Ending::Lost, shown, 350);
 }
 
 void endForLostLink() {
+    recordGame(Ending::LinkLost);
     showStatusText(tr("Liga\x87\x84o perdida com o outro computador...prima ENTER"), 10, 300);
     tellEnding(Ending::LinkLost);
     waitForEnter();

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "game/game_events.h"
+
 // The one way the program ends.
 [[noreturn]] void quitGame(int status);
 // Drops typed-ahead keys.
@@ -14,6 +16,11 @@ void flushKeyboard();
 // Our fleet is gone and the other station told: says so, waits for Enter,
 // ends.
 [[noreturn]] void endDefeated();
+// What every end does once its text shows (`shown`, at (10, textY)) and
+// the game is recorded: between two stations that agree on the after-game,
+// the fleets shown and the player's choice of a new game (game/after_game.h);
+// otherwise Enter, as the game has always had it. Then the program ends.
+[[noreturn]] void awaitEndChoice(Ending ending, const char* shown, int textY);
 // Puts the game's ways out and its service of the line into the waits of
 // the layers below: closing, unbounded waits, key waits, the ship walk.
 void installGameHandlers();

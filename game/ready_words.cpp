@@ -1,5 +1,6 @@
 #include "game/ready_words.h"
 
+#include "game/after_game.h"
 #include "game/game_state.h"
 #include "game/line_extension.h"
 
@@ -28,6 +29,8 @@ void withholdReadyWords() {
 bool weOffer(ReadyWord word) {
     const LineExtension* extension = offeredExtension();
     if (extension != nullptr && extension->readyWord() == word) return true;
+    const AfterGame* afterGame = offeredAfterGame();
+    if (afterGame != nullptr && afterGame->readyWord() == word) return true;
     return offers[indexOf(word)] == Offer::Made;
 }
 

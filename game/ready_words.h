@@ -1,7 +1,8 @@
 #pragma once
 // The words of READY, each agreed by itself. Our READY carries the words of
 // what this station offers: the installed line extension's
-// (game/line_extension.h) and those set here. A word counts as agreed once
+// (game/line_extension.h), the installed after-game's (game/after_game.h)
+// and those set here. A word counts as agreed once
 // the other station has shown that it offers it too; a station that offers
 // nothing speaks the game's own protocol, byte for byte.
 

@@ -94,6 +94,11 @@ class ShotNews final : public GameObserver {
             case GameEventKind::CursorShown:
             case GameEventKind::CursorHidden:
             case GameEventKind::Asked:
+            case GameEventKind::FleetRevealed:
+            case GameEventKind::NewGameOffered:
+            case GameEventKind::PeerWantsNewGame:
+            case GameEventKind::PeerLeft:
+            case GameEventKind::NewGameBegins:
                 break;
         }
     }

@@ -79,6 +79,7 @@ void storeShotAnswer(int x, int y, std::uint8_t answer) {
     // counts here too; only what it can mean is painted.
     if (isShotAnswer(answer)) targetBoard.set(x, y, answer);
     ++shotIndex;
+    ++theGame.shotsFired;
     showBoard(targetBoard);
     if (!isShotAnswer(answer)) return;
     const bool hit = answer == CELL_SHIP || answer == CELL_HIT;

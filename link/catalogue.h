@@ -109,11 +109,32 @@ inline constexpr char kAskAgainWord[] = "AGAIN1";
 // shots, and the shooter, once it has the answer to a shot that sank a
 // ship, says so with VISTO when it asks again. Adds no frame of its own.
 inline constexpr char kLastShotWord[] = "FIM1";
+// After the game (below): the reveal of the fleets, a new game on both
+// players' wish, the departure. Agreed only together with asking again,
+// whose way of taking frames it shares.
+inline constexpr char kAfterGameWord[] = "DEPOIS1";
+// Who plays the station: a person, or the computer at level 1, 2 or 3. A
+// station offers one of them; one that offers none counts as a person.
+// Add no frame of their own.
+inline constexpr char kPlayedByPersonWord[] = "PESSOA";
+inline constexpr char kPlayedByComputer1Word[] = "CPU1";
+inline constexpr char kPlayedByComputer2Word[] = "CPU2";
+inline constexpr char kPlayedByComputer3Word[] = "CPU3";
 
 // The words a READY may carry after its fields, each after a blank, in the
 // order a station sends them; ReadyWord names each by its place here.
-inline constexpr std::string_view kReadyWords[] = {kAskAgainWord, kLastShotWord};
-enum class ReadyWord : std::uint8_t { AskAgain, LastShotEnds };
+inline constexpr std::string_view kReadyWords[] = {
+    kAskAgainWord,          kLastShotWord,          kAfterGameWord,        kPlayedByPersonWord,
+    kPlayedByComputer1Word, kPlayedByComputer2Word, kPlayedByComputer3Word};
+enum class ReadyWord : std::uint8_t {
+    AskAgain,
+    LastShotEnds,
+    AfterGame,
+    PlayedByPerson,
+    PlayedByComputer1,
+    PlayedByComputer2,
+    PlayedByComputer3,
+};
 inline constexpr std::size_t kReadyWordCount = std::size(kReadyWords);
 
 // --- Asking again -------------------------------------------------------------
@@ -149,6 +170,34 @@ inline constexpr char kColumnRequestFormat[] = "PEEK%c 1";
 inline constexpr char kColumnKeyword[] = "COLUNA";
 inline constexpr char kColumnFormat[] = "COLUNA %c %s";
 
+// --- After the game ------------------------------------------------------------
+// Only between two stations whose READY words agree on the after-game word
+// and on asking again: each text is a plain frame, taken only when both its
+// copies came alike. <game> is the game's number since the program started,
+// from 1, the same at both stations; a frame of a game before the current
+// one is answered as below and acts on nothing else. None holds a keyword of
+// the game's own frames, so a station that knows only those passes over it.
+// FROTA <game> <cells>: each station once its game has ended by a sunk fleet or a give-up:
+// the segments of its own fleet, each as its column letter and row digit (none to 25 of
+// them); sent again after 500 ms of silence, each silence half as long again up to 3 s, until
+// RECEBI comes.
+inline constexpr char kRevealKeyword[] = "FROTA";
+inline constexpr char kRevealFormat[] = "FROTA %u %s";
+// RECEBI <game>: the fleet came (or came before), to each FROTA; no answer.
+inline constexpr char kRevealReceivedKeyword[] = "RECEBI";
+inline constexpr char kRevealReceivedFormat[] = "RECEBI %u";
+// NOVO <game> <started 0|1>: the player pressed N while the end of game <game> waited for
+// Enter: he wants a new game. Sent again after 500 ms, growing by half to 3 s, until the
+// other station's NOVO or ADEUS comes; once each station has the other's, both start game
+// <game> + 1. A station that has started it already answers a NOVO <game> 0 with NOVO <game>
+// 1, and a NOVO 1 gets no answer.
+inline constexpr char kNewGameKeyword[] = "NOVO";
+inline constexpr char kNewGameFormat[] = "NOVO %u %d";
+// ADEUS <game>: the player left (Enter at the end, a give-up by closing the window): three
+// times, 100 ms apart, as the station ends; no answer.
+inline constexpr char kDepartureKeyword[] = "ADEUS";
+inline constexpr char kDepartureFormat[] = "ADEUS %u";
+
 // --- The table -------------------------------------------------------------------
 
 enum class Framing : std::uint8_t { Plain, Acknowledged, Raw };
@@ -158,10 +207,11 @@ enum class ReadBy : std::uint8_t {
     Synchronisation,  // the start-up loop; the dispatcher passes over it
     Waiter,           // the sender itself, in its wait for an answer
     AskingAgain,      // the extension, before the dispatcher
+    AfterGame,        // the after-game, before the dispatcher and at the end of a game
 };
 // Who may send it: every station, or a salvo station: its READY with words, and the frames
-// of asking again once both have offered it.
-enum class Dialect : std::uint8_t { Game, AskingAgain };
+// of asking again, or of the after-game, once both have offered them.
+enum class Dialect : std::uint8_t { Game, AskingAgain, AfterGame };
 
 struct FrameKind {
     std::string_view name;     // what the documentation and the fuzz dictionary call it
@@ -227,6 +277,16 @@ inline constexpr FrameKind kFrames[] = {
      ReadBy::AskingAgain, Dialect::AskingAgain},
     {"column", kColumnKeyword, kColumnFormat, "COLUNA A 1c1c1e8e11", Framing::Plain,
      ReadBy::AskingAgain, Dialect::AskingAgain},
+
+    {"reveal", kRevealKeyword, kRevealFormat,
+     "FROTA 1 A0B0C0D0E0G0H0I0J0A2B2C2E2F2G2I2J2A4B4D4E4G4I4A6C6", Framing::Plain,
+     ReadBy::AfterGame, Dialect::AfterGame},
+    {"reveal-received", kRevealReceivedKeyword, kRevealReceivedFormat, "RECEBI 1", Framing::Plain,
+     ReadBy::AfterGame, Dialect::AfterGame},
+    {"new-game", kNewGameKeyword, kNewGameFormat, "NOVO 1 0", Framing::Plain, ReadBy::AfterGame,
+     Dialect::AfterGame},
+    {"departure", kDepartureKeyword, kDepartureFormat, "ADEUS 1", Framing::Plain, ReadBy::AfterGame,
+     Dialect::AfterGame},
 };
 
 // The length of a text constant, without its terminating zero.
@@ -299,14 +359,42 @@ constexpr bool allReadyWordsFit() {
     return true;
 }
 
+// A station that knows only the game's frames finds their keywords
+// anywhere in a frame: a text of the after-game must hold none of them, in
+// its format or in a text as it travels.
+constexpr bool holdsAGameKeyword(std::string_view text) {
+    for (const FrameKind& kind : kFrames) {
+        if (kind.dialect == Dialect::Game && !kind.keyword.empty() && holds(text, kind.keyword)) {
+            return true;
+        }
+    }
+    return false;
+}
+
+constexpr bool afterGameTextsPassUnread() {
+    for (const FrameKind& kind : kFrames) {
+        if (kind.dialect != Dialect::AfterGame) continue;
+        if (holdsAGameKeyword(kind.text) || holdsAGameKeyword(kind.example)) return false;
+    }
+    return true;
+}
+
 }  // namespace catalogue_checks
 
 static_assert(catalogue_checks::allWellFormed(),
               "every text begins with its keyword and holds no reserved mark");
 static_assert(catalogue_checks::allReadyWordsFit(),
               "every READY word is of capitals and digits, its own, and holds no keyword");
-static_assert(kReadyWords[static_cast<std::size_t>(ReadyWord::AskAgain)] == kAskAgainWord &&
-              kReadyWords[static_cast<std::size_t>(ReadyWord::LastShotEnds)] == kLastShotWord);
+static_assert(catalogue_checks::afterGameTextsPassUnread(),
+              "no text of the after-game holds a keyword of the game's own frames");
+static_assert(
+    kReadyWords[static_cast<std::size_t>(ReadyWord::AskAgain)] == kAskAgainWord &&
+    kReadyWords[static_cast<std::size_t>(ReadyWord::LastShotEnds)] == kLastShotWord &&
+    kReadyWords[static_cast<std::size_t>(ReadyWord::AfterGame)] == kAfterGameWord &&
+    kReadyWords[static_cast<std::size_t>(ReadyWord::PlayedByPerson)] == kPlayedByPersonWord &&
+    kReadyWords[static_cast<std::size_t>(ReadyWord::PlayedByComputer1)] == kPlayedByComputer1Word &&
+    kReadyWords[static_cast<std::size_t>(ReadyWord::PlayedByComputer2)] == kPlayedByComputer2Word &&
+    kReadyWords[static_cast<std::size_t>(ReadyWord::PlayedByComputer3)] == kPlayedByComputer3Word);
 static_assert(std::string_view(kReadyKeywordAndBlank).substr(0, lengthOf(kReadyKeyword)) ==
               kReadyKeyword);
 static_assert(std::string_view(kChatPrefix).substr(0, lengthOf(kChatKeyword)) == kChatKeyword);

@@ -8,7 +8,9 @@
 #include <cstdlib>
 #include <memory>
 
+#include "after_game/after_game.h"
 #include "asking_again/asking_again.h"
+#include "game/after_game.h"
 #include "game/game_events.h"
 #include "game/look.h"
 #include "game/ready_words.h"
@@ -184,6 +186,11 @@ class WindowWatcher final : public GameObserver {
             case GameEventKind::TargetCell:
             case GameEventKind::ShipReported:
             case GameEventKind::ShotLanded:
+            case GameEventKind::FleetRevealed:
+            case GameEventKind::NewGameOffered:
+            case GameEventKind::PeerWantsNewGame:
+            case GameEventKind::PeerLeft:
+            case GameEventKind::NewGameBegins:
                 break;
         }
     }
@@ -232,6 +239,7 @@ struct Installed {
     std::unique_ptr<TranscriptSurface> transcript;
     std::unique_ptr<ComputerKeyboard> computer;
     AskingAgain askingAgain;
+    AfterGameExtension afterGame;
     std::unique_ptr<WindowWatcher> windowWatcher;
     std::unique_ptr<LineSurface> line;
     std::unique_ptr<SdlWindow> window;
@@ -258,6 +266,18 @@ void sdlErrorBoxBoundToStation(const std::string& line) {
 // exit a library may take.
 void stopComputerPlayer() {
     if (ComputerKeyboard* computer = installed().computer.get()) computer->stop();
+}
+
+ReadyWord playedByWord(const Settings& settings) {
+    if (settings.player == PlayerKind::Person) return ReadyWord::PlayedByPerson;
+    switch (settings.computerLevel) {
+        case 1:
+            return ReadyWord::PlayedByComputer1;
+        case 2:
+            return ReadyWord::PlayedByComputer2;
+        default:
+            return ReadyWord::PlayedByComputer3;
+    }
 }
 
 }  // namespace
@@ -354,6 +374,13 @@ bool startPlatform(const Settings& settings, std::string& error) {
     const bool salvo = settings.protocol == Protocol::Salvo;
     installLineExtension(salvo ? &backends.askingAgain : nullptr);
     setReadyWordOffer(ReadyWord::LastShotEnds, salvo ? Offer::Made : Offer::Withheld);
+    // Who plays this station, for the other's record; a station played by
+    // the computer at another PC says its level here too.
+    setReadyWordOffer(playedByWord(settings), salvo ? Offer::Made : Offer::Withheld);
+    // The design look draws none of the after-game, and a station that does
+    // not take part in it does not offer it.
+    const bool afterGame = salvo && settings.look == ::Look::Salvo;
+    installAfterGame(afterGame ? &backends.afterGame : nullptr);
     setLook(settings.look);
     // Only a person's games are a record of a player; the file is first
     // touched when a game ends.

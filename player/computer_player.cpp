@@ -18,6 +18,7 @@ constexpr int kMostRefusals = 2;
 // The fleet and the shots draw from streams of their own, so that the same
 // seed gives the same fleet whatever the shots do.
 constexpr std::uint64_t kShotStream = 0x5A17D0C0FFEEULL;
+constexpr std::uint64_t kGameStream = 0x9E3779B97F4A7C15ULL;
 
 std::string keyString(int key) {
     return std::string(1, static_cast<char>(key));
@@ -34,9 +35,22 @@ Pace paceFrom(int paceMs) {
 }
 
 ComputerPlayer::ComputerPlayer(Level level, std::uint64_t seed, Pace pace, std::stop_token stop)
-    : pace_(pace), shooter_(makeShooter(level, seed ^ kShotStream, std::move(stop))) {
+    : level_(level),
+      seed_(seed),
+      stop_(std::move(stop)),
+      pace_(pace),
+      shooter_(makeShooter(level, seed ^ kShotStream, stop_)) {
     Random random(seed);
     randomFleet(random).occupied().forEach([this](int index) { fleet_.push_back(cellAt(index)); });
+}
+
+void ComputerPlayer::beginGame(int number) {
+    // Each game draws from seeds of its own, so that the same seed still
+    // gives the same games.
+    const std::uint64_t seed = seed_ + static_cast<std::uint64_t>(number) * kGameStream;
+    ComputerPlayer fresh(level_, seed, pace_, stop_);
+    fresh.seed_ = seed_;
+    *this = std::move(fresh);
 }
 
 void ComputerPlayer::observe(const GameEvent& event) {
@@ -50,9 +64,27 @@ void ComputerPlayer::observe(const GameEvent& event) {
         case GameEventKind::ShipReported:
             onShipReported(event);
             break;
+        case GameEventKind::NewGameOffered:
+            newGameOffered_ = true;
+            break;
+        case GameEventKind::PeerWantsNewGame:
+            // It accepts at once; before its own end shows, the end will.
+            if (choiceAwaited_) act(keyString(kNewGameKey), pace_.endTextMs);
+            choiceAwaited_ = false;
+            wishSeen_ = true;
+            break;
+        case GameEventKind::PeerLeft:
+            if (choiceAwaited_) act(keyString(kEnter), pace_.endTextMs);
+            choiceAwaited_ = false;
+            peerLeft_ = true;
+            break;
+        case GameEventKind::NewGameBegins:
+            beginGame(event.number);
+            break;
         case GameEventKind::CursorShown:
         case GameEventKind::CursorHidden:
         case GameEventKind::ShotLanded:
+        case GameEventKind::FleetRevealed:
             break;
     }
 }
@@ -101,6 +133,20 @@ void ComputerPlayer::onAsked(const GameEvent& event) {
         case Prompt::Overflow:
             // The overflow text serves the line until a key comes, then ends.
         case Prompt::EnterToLeave:
+            // Offered a new game, it waits for the other player's choice
+            // and follows it.
+            if (event.prompt == Prompt::EnterToLeave && newGameOffered_ && !peerLeft_) {
+                if (wishSeen_) {
+                    act(keyString(kNewGameKey), pace_.endTextMs);
+                } else {
+                    // Nothing to type, and nothing of the prompt before
+                    // either: a shot still due would end the wait with its
+                    // Enter.
+                    choiceAwaited_ = true;
+                    act("", 0);
+                }
+                return;
+            }
             act(keyString(kEnter), pace_.endTextMs);
             return;
         case Prompt::AwaitPeer:

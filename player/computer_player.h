@@ -31,7 +31,8 @@ struct Pace {
 // quarter of it.
 Pace paceFrom(int paceMs);
 
-// Keys to type, after a wait.
+// Keys to type, after a wait. No keys: what was still to be typed is
+// dropped, and nothing typed.
 struct KeyAction {
     std::string keys;
     int delayMs = 0;
@@ -58,6 +59,9 @@ class ComputerPlayer {
     enum class State { Idle, AwaitingReport };
 
     void onAsked(const GameEvent& event);
+    // A new game on the same line: everything of the last one forgotten, a
+    // fleet of its own drawn.
+    void beginGame(int number);
     void onTargetCell(const GameEvent& event);
     void onShipReported(const GameEvent& event);
     void placeSegment(int number);
@@ -68,6 +72,9 @@ class ComputerPlayer {
     void act(std::string keys, int delayMs);
     std::string steerTo(Cell& cursor, Cell to) const;
 
+    Level level_;
+    std::uint64_t seed_;
+    std::stop_token stop_;
     Pace pace_;
     std::unique_ptr<Shooter> shooter_;
     std::vector<Cell> fleet_;               // in the order its segments go down
@@ -79,6 +86,12 @@ class ComputerPlayer {
     std::optional<Cell> pendingHit_;   // a hit whose report has not come yet
     bool shotPrompted_ = false;        // a shooting prompt waits for a shot
     int refusals_ = 0;
+    // At an end: a new game was offered, and the other player has not
+    // chosen yet; he has asked for one.
+    bool newGameOffered_ = false;
+    bool choiceAwaited_ = false;
+    bool wishSeen_ = false;
+    bool peerLeft_ = false;
     State state_ = State::Idle;
     std::optional<KeyAction> action_;
 };

@@ -24,3 +24,7 @@ inline constexpr int kChatKey = 'd';
 // show the downloaded copy again.
 inline constexpr int kPeekKey = '*';
 inline constexpr int kShowPeekKey = '?';
+// At an end between two stations that agree on the after-game: a new
+// game, in either case.
+inline constexpr int kNewGameKey = 'n';
+inline constexpr int kNewGameCapitalKey = 'N';

@@ -3,12 +3,14 @@
 #include <algorithm>
 
 #include "board/ship_walk.h"
+#include "game/after_game.h"
 #include "game/dispatcher.h"
 #include "game/game_state.h"
 #include "game/lifecycle.h"
 #include "game/line_extension.h"
 #include "game/ready_wait.h"
 #include "game/ready_words.h"
+#include "game/score_keeper.h"
 #include "game/stack_overflow.h"
 #include "game/turn_order.h"
 #include "link/framing.h"
@@ -49,6 +51,8 @@ FakeMachine::FakeMachine() {
     // The game's own protocol unless a test installs an extension or
     // offers a word.
     installLineExtension(nullptr);
+    installAfterGame(nullptr);
+    installScoreKeeper(nullptr);
     withholdReadyWords();
     resetProgram();
     // Key waits serve the line and the walk reports its overflow, as they
@@ -73,6 +77,8 @@ FakeMachine::~FakeMachine() {
     setWaitGuard(nullptr);
     setStackOverflowHandler(nullptr);
     installLineExtension(nullptr);
+    installAfterGame(nullptr);
+    installScoreKeeper(nullptr);
     withholdReadyWords();
     surfaces() = Surfaces{};
 }

@@ -326,4 +326,89 @@ TEST(ComputerShots, AReportEndsTheWaitAndNoCellIsFiredAtTwice) {
     }
 }
 
+// --- at an end that offers a new game ---------------------------------------------------
+
+GameEvent told(GameEventKind kind, int number = 0) {
+    return {.kind = kind, .number = number};
+}
+
+struct ChoiceCase {
+    const char* name;
+    std::vector<GameEvent> events;  // in the order the station tells them
+    std::string keys;               // what it types last; empty: nothing, and nothing still due
+};
+
+const ChoiceCase kChoiceCases[] = {
+    // Two computer players, or a station without the after-game: no offer.
+    {"NotOffered", {endingAsked(Ending::Won)}, kEnterKey},
+    {"OfferedItWaits", {told(GameEventKind::NewGameOffered), endingAsked(Ending::Lost)}, ""},
+    {"TheOtherWantsANewGame",
+     {told(GameEventKind::NewGameOffered), endingAsked(Ending::Lost),
+      told(GameEventKind::PeerWantsNewGame)},
+     "n"},
+    {"TheOtherLeft",
+     {told(GameEventKind::NewGameOffered), endingAsked(Ending::GaveUp),
+      told(GameEventKind::PeerLeft)},
+     kEnterKey},
+};
+
+class ComputerChoices : public ::testing::TestWithParam<ChoiceCase> {};
+
+TEST_P(ComputerChoices, FollowTheOtherPlayersChoice) {
+    const ChoiceCase& c = GetParam();
+    ComputerPlayer player(Level::Easy, 5, Pace{400, 100, 300});
+    std::optional<KeyAction> last;
+    for (const GameEvent& event : c.events) {
+        player.observe(event);
+        if (std::optional<KeyAction> action = player.takeAction()) last = std::move(action);
+    }
+    ASSERT_TRUE(last.has_value());
+    EXPECT_EQ(last->keys, c.keys);
+    EXPECT_EQ(last->delayMs, c.keys.empty() ? 0 : 300);
+}
+
+INSTANTIATE_TEST_SUITE_P(Ends, ComputerChoices, ::testing::ValuesIn(kChoiceCases), CaseName{});
+
+// The fleet its placement keys put down on a new board, the cursor at (0, 0).
+Board placedFleet(ComputerPlayer& player) {
+    Board board{kOwnBoardX, kOwnBoardY};
+    player::Cell cursor;
+    for (int number = 1; number <= 25; ++number) {
+        player.observe(asked(::Prompt::PlaceSegment, number));
+        const std::optional<KeyAction> action = player.takeAction();
+        if (!action) return board;
+        const player::Cell step = cellOfArrows(action->keys.substr(0, action->keys.size() - 1));
+        cursor.x += step.x;
+        cursor.y += step.y;
+        board.set(cursor.x, cursor.y, CELL_SHIP);
+    }
+    return board;
+}
+
+TEST(ComputerNewGame, ForgetsTheLastGameAndPlacesAWholeFleetOnTheNewBoard) {
+    ComputerPlayer player(Level::Strongest, 21, Pace{0, 0, 0});
+    const Board first = placedFleet(player);
+    EXPECT_EQ(checkFleet(first), FleetCheck::Valid);
+    player.observe(asked(::Prompt::Aim, 0));
+    ASSERT_TRUE(player.takeAction().has_value());
+    player.observe(told(GameEventKind::NewGameOffered));
+    player.observe(endingAsked(Ending::GaveUp));
+    player.observe(told(GameEventKind::PeerWantsNewGame));
+    ASSERT_TRUE(player.takeAction().has_value());
+    // The new board's cursor starts in the corner: a player that kept its
+    // own where the last placement left it would steer off the fleet.
+    player.observe(told(GameEventKind::NewGameBegins, 2));
+    const Board second = placedFleet(player);
+    EXPECT_EQ(checkFleet(second), FleetCheck::Valid);
+    EXPECT_FALSE(
+        std::equal(std::begin(first.cells), std::end(first.cells), std::begin(second.cells)))
+        << "a fleet of its own for each game";
+    // At the next end, offered again, it waits again.
+    player.observe(told(GameEventKind::NewGameOffered));
+    player.observe(endingAsked(Ending::Won));
+    const std::optional<KeyAction> atTheEnd = player.takeAction();
+    ASSERT_TRUE(atTheEnd.has_value());
+    EXPECT_EQ(atTheEnd->keys, "");
+}
+
 }  // namespace

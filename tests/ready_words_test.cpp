@@ -5,8 +5,11 @@
 #include <cstdio>
 #include <string>
 
+#include "after_game/after_game.h"
 #include "asking_again/asking_again.h"
+#include "game/after_game.h"
 #include "game/dispatcher.h"
+#include "game/game_record.h"
 #include "game/game_state.h"
 #include "game/line_extension.h"
 #include "game/turn_order.h"
@@ -136,6 +139,83 @@ TEST_P(OurReady, CarriesTheWordOfEachOfferInTheirOrder) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Offers, OurReady, ::testing::ValuesIn(kOfferCases), CaseName{});
+
+// --- the after-game, and who plays the other station -----------------------------
+
+struct AfterGameCase {
+    const char* name;
+    const char* ready;     // the other station's, both copies alike
+    bool weAskAgain;       // asking again installed here
+    bool afterGameAgreed;  // its frames go on the line
+    OpponentKind opponent;
+    int level;
+};
+
+const AfterGameCase kAfterGameCases[] = {
+    {"BothWords", "READY 1 5 1 AGAIN1 DEPOIS1 PESSOA", true, true, OpponentKind::Person, 0},
+    {"WithoutAskingAgain", "READY 1 5 1 DEPOIS1 PESSOA", true, false, OpponentKind::Person, 0},
+    {"NotAskingAgainHere", "READY 1 5 1 AGAIN1 DEPOIS1", false, false, OpponentKind::Person, 0},
+    {"AskingAgainAlone", "READY 1 5 1 AGAIN1 FIM1", true, false, OpponentKind::Person, 0},
+    {"AnotherVersion", "READY 1 5 1 AGAIN1 DEPOIS2", true, false, OpponentKind::Person, 0},
+    {"TheComputerAtOne", "READY 1 5 1 AGAIN1 FIM1 DEPOIS1 CPU1", true, true, OpponentKind::Computer,
+     1},
+    {"TheComputerAtThree", "READY 1 5 1 AGAIN1 DEPOIS1 CPU3", true, true, OpponentKind::Computer,
+     3},
+    {"ADesignStation", "READY", true, false, OpponentKind::Person, 0},
+    {"SaysNothingOfWhoPlays", "READY 1 5 1 AGAIN1 DEPOIS1", true, true, OpponentKind::Person, 0},
+    {"ALevelNoStationSends", "READY 1 5 1 AGAIN1 DEPOIS1 CPU4", true, true, OpponentKind::Person,
+     0},
+};
+
+class AfterGameWords : public ::testing::TestWithParam<AfterGameCase> {
+  protected:
+    FakeMachine machine;
+    AskingAgain askingAgain;
+    AfterGameExtension afterGame;
+};
+
+TEST_P(AfterGameWords, AgreeOnlyWithAskingAgainAndNameTheOpponent) {
+    const AfterGameCase& c = GetParam();
+    if (c.weAskAgain) installLineExtension(&askingAgain);
+    installAfterGame(&afterGame);
+    std::snprintf(rxBuffer, sizeof rxBuffer, "%s#%s#", c.ready, c.ready);
+    actOnMessage();
+    EXPECT_EQ(agreedAfterGame() != nullptr, c.afterGameAgreed);
+    const Opponent opponent = opponentFromReadyWords();
+    EXPECT_EQ(opponent.kind, c.opponent);
+    EXPECT_EQ(opponent.level, c.level);
+}
+
+INSTANTIATE_TEST_SUITE_P(Readies, AfterGameWords, ::testing::ValuesIn(kAfterGameCases), CaseName{});
+
+struct PlayedByCase {
+    const char* name;
+    ReadyWord word;
+    const char* ready;
+};
+
+const PlayedByCase kPlayedByCases[] = {
+    {"APerson", ReadyWord::PlayedByPerson, "READY 1 0 0 AGAIN1 FIM1 DEPOIS1 PESSOA"},
+    {"TheComputerAtTwo", ReadyWord::PlayedByComputer2, "READY 1 0 0 AGAIN1 FIM1 DEPOIS1 CPU2"},
+};
+
+class OurReadyWithEverything : public ::testing::TestWithParam<PlayedByCase> {};
+
+TEST_P(OurReadyWithEverything, SaysWhoPlaysLast) {
+    FakeMachine machine;
+    AskingAgain askingAgain;
+    AfterGameExtension afterGame;
+    installLineExtension(&askingAgain);
+    installAfterGame(&afterGame);
+    setReadyWordOffer(ReadyWord::LastShotEnds, Offer::Made);
+    setReadyWordOffer(GetParam().word, Offer::Made);
+    char text[kReadyTextSize];
+    formatReady(text, sizeof text);
+    EXPECT_STREQ(text, GetParam().ready);
+}
+
+INSTANTIATE_TEST_SUITE_P(Offers, OurReadyWithEverything, ::testing::ValuesIn(kPlayedByCases),
+                         CaseName{});
 
 TEST(OurReadyOnTheLine, TheLongestGoesOutWhole) {
     FakeMachine machine;

@@ -29,12 +29,16 @@ USES = {
     "game": ("screen/", "board/", "link/"),
     # Asking again for what the line lost, between two salvo stations.
     "asking_again": ("screen/", "board/", "link/", "game/"),
+    # After the game, between two salvo stations: the fleets shown, a new
+    # game; it takes frames as asking again does.
+    "after_game": ("screen/", "board/", "link/", "game/", "asking_again/"),
     # The computer player's brain: it follows the game's events and answers
     # with the keys a person would press; it knows neither the line nor the
     # game's state.
     "player": ("board/", "screen/keys.h", "game/game_events.h"),
     # The machine, and main(), which joins everything to it.
-    "platform": ("screen/", "board/", "link/", "game/", "asking_again/", "player/"),
+    "platform": ("screen/", "board/", "link/", "game/", "asking_again/", "after_game/",
+                 "player/"),
 }
 
 # The folders outside the graph whose sources are read for the loop check.

@@ -20,7 +20,7 @@ import sys
 import tempfile
 
 ROOT = pathlib.Path(__file__).resolve().parent.parent
-FOLDERS = ("screen", "board", "link", "game", "asking_again", "platform")
+FOLDERS = ("screen", "board", "link", "game", "asking_again", "after_game", "platform")
 KEYWORDS = ("tr", "trUtf8", "N_")
 # Name, GenericName, Comment and Keywords of the entry and its actions; the
 # summary and description of the AppStream file.

@@ -78,9 +78,9 @@ CASES = [
     SingleFault("a byte of a chat line lost", "drop", "MENSAGE ola de", FIRST_CHAT),
     SingleFault("a chat confirmation damaged", "damage", "LIDO ", FIRST_CHAT, back=True),
     SingleFault("a chat confirmation's separator lost", "drop", "LIDO 1", FIRST_CHAT, back=True),
-    SingleFault("the offer in READY damaged", "damage", "AGAIN", r"^READY .* AGAIN1 FIM1$"),
-    SingleFault("the offer in READY cut short", "drop", "AGAIN", r"^READY .* AGAIN1 FIM1$"),
-    SingleFault("the last-segment offer in READY damaged", "damage", "FIM", r"^READY .* FIM1$"),
+    SingleFault("the offer in READY damaged", "damage", "AGAIN", r"^READY .* AGAIN1 FIM1( |$)"),
+    SingleFault("the offer in READY cut short", "drop", "AGAIN", r"^READY .* AGAIN1 FIM1( |$)"),
+    SingleFault("the last-segment offer in READY damaged", "damage", "FIM", r"^READY .* FIM1( |$)"),
     SingleFault("the last VISTO damaged", "damage", "VISTO 25", r"^END$", back=True),
     SingleFault("the last VISTO's separator lost", "drop", "VISTO 25", r"^END$", back=True),
 ]
