@@ -8,7 +8,8 @@ import subprocess
 import unittest
 from collections import namedtuple
 
-from station import ESCAPE, ENTER, LOCALE_NAMES, SALVO, Station, free_port, workdir
+from station import ESCAPE, ENTER, FLEET, LOCALE_NAMES, SALVO, Station, free_port, workdir
+from test_after_game import BEGIN, FIRST_TURN, GAVE_UP, play_to_the_end
 
 EMPTY = "won 0 lost 0 gave-up 0 other-gave-up 0 link-lost 0 win-shots 0 fewest-shots 0"
 RECORD = ("salvo-scores 1\n"
@@ -123,6 +124,48 @@ class ScoresSetting(unittest.TestCase):
                 station.expect(r"^status 10 300 Desistiu de jogar")
                 station.type(ENTER)
                 self.assertEqual(station.finish(), 0)
+
+
+class ThreeGamesAgainstTheComputer(unittest.TestCase):
+    """A person plays one game to its end and gives up two more against
+    the computer station his own starts; each end shows the record so far,
+    and --scores shows all three."""
+
+    def test_every_game_is_in_the_record(self):
+        folder = workdir()
+        person = Station("person", "computer:1", folder,
+                         extra_env={"SALVO_SCORES": "on", "SALVO_PACE": "0", "SALVO_SEED": "7"})
+        self.addCleanup(person.kill)
+        person.expect(BEGIN)
+        person.place_fleet(FLEET)
+        first = play_to_the_end(person)
+        self.assertIn(first, ("event asked enter won", "event asked enter lost"))
+        won = 1 if first.endswith("won") else 0
+        # The record comes before the end asks for a key.
+        self.assertTrue(person.has(r"^log 13 <CPU> vs PC 1: %dV %dD, desist. 0/0, lig. 0, tiros "
+                                   % (won, 1 - won)))
+        for game in (2, 3):
+            person.type(b"n", pause=0.25)
+            person.expect(r"^event new-game begins %d$" % game, timeout=30)
+            person.cursors = {"own": (0, 0), "target": (0, 0)}
+            person.place_fleet(FLEET)
+            person.expect(FIRST_TURN, timeout=60)
+            person.type(ESCAPE, pause=0.25)
+            person.expect(GAVE_UP)
+            self.assertTrue(person.has(r"^log 13 <CPU> vs PC 1: %dV %dD, desist. %d/0, lig. 0"
+                                       % (won, 1 - won, game - 1)))
+        person.type(ENTER, pause=0.25)
+        self.assertEqual(person.finish(timeout=30), 0)
+
+        done = subprocess.run([os.path.abspath(SALVO), "--scores"],
+                              env=environment(folder, {"HOME": folder,
+                                                       "XDG_STATE_HOME": os.path.join(folder, "state")}),
+                              capture_output=True, stdin=subprocess.DEVNULL, timeout=10, text=True)
+        self.assertEqual(done.returncode, 0, done.stderr)
+        self.assertIn("Against the computer at level 1, games: 3\n"
+                      "  won %d, lost %d, gave up 2, the other gave up 0, link lost 0\n"
+                      % (won, 1 - won), done.stdout)
+        self.assertNotIn("level 3", done.stdout)
 
 
 if __name__ == "__main__":
