@@ -20,12 +20,15 @@
 // leaves at once, but the station shot at may still be sounding the
 // fanfare of the shot before (150 ms); a column follows its request after
 // the same 750 ms that an acknowledged request and ten paced cells take.
-// Each silence that passes without a word grows by half, up to the longest.
+// Each silence that passes without a word grows by half, up to the longest:
+// through 5% byte faults a column can take several rounds, and a player
+// should not wait long between them, while a frame every 2 s on a line
+// that has gone quiet costs nothing.
 inline constexpr int kShotSilenceMs = 500;
 inline constexpr int kColumnPauseMs = 750;
 inline constexpr int kColumnSilenceMs = 1500;
 inline constexpr int kChatSilenceMs = 500;
-inline constexpr int kLongestSilenceMs = 3000;
+inline constexpr int kLongestSilenceMs = 2000;
 // A damaged answer asks again at once, but never sooner than this after
 // the request: the rest of a frame in flight may still bring the answer.
 inline constexpr int kSoonestAskAgainMs = 200;
