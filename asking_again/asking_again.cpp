@@ -105,9 +105,13 @@ int splitCopies(const char* received, char (&copies)[kMostCopies][kLongestCopy])
     return count;
 }
 
-// Whether a text is one of the frames of asking again: only those are
-// remembered from a damaged frame.
-bool isAskingAgainText(const char* text) {
+}  // namespace
+
+// What a text of asking again asks or answers: its kind and its number
+// (the column's letter for a column), so that two texts with the same one
+// are two readings of the same frame; nothing for any other text, which is
+// never remembered.
+std::optional<AskingAgain::CopyKey> AskingAgain::keyOf(const char* text) {
     char copy[kLongestCopy];
     std::snprintf(copy, sizeof copy, "%s", text);
     NumberedShot shot;
@@ -116,47 +120,72 @@ bool isAskingAgainText(const char* text) {
     char* line = nullptr;
     int x = 0;
     std::uint8_t cells[kBoardSize];
-    return parseShot(copy, shot) || parseAnswer(copy, answer) || parseSeen(copy, number) ||
-           parseChat(copy, number, line) || parseChatRead(copy, number) ||
-           parseColumnRequest(copy, x) || parseColumn(copy, x, cells);
+    if (parseShot(copy, shot)) return CopyKey{CopyKind::Shot, shot.number};
+    if (parseAnswer(copy, answer)) return CopyKey{CopyKind::Answer, answer.number};
+    if (parseSeen(copy, number)) return CopyKey{CopyKind::Seen, number};
+    if (parseChat(copy, number, line)) return CopyKey{CopyKind::Chat, number};
+    if (parseChatRead(copy, number)) return CopyKey{CopyKind::ChatRead, number};
+    if (parseColumnRequest(copy, x)) {
+        return CopyKey{CopyKind::ColumnRequest, static_cast<std::uint32_t>(x)};
+    }
+    if (parseColumn(copy, x, cells))
+        return CopyKey{CopyKind::Column, static_cast<std::uint32_t>(x)};
+    return std::nullopt;
 }
 
-}  // namespace
+int AskingAgain::remember(const char* copy, int votes) {
+    if (std::strlen(copy) >= kLongestCopy) return 0;
+    const std::optional<CopyKey> key = keyOf(copy);
+    if (!key) return 0;
+    for (RememberedCopy& remembered : copies_) {
+        if (remembered.votes > 0 && std::strcmp(copy, remembered.text) == 0) {
+            remembered.votes += votes;
+            return remembered.votes;
+        }
+    }
+    RememberedCopy& slot = copies_[nextCopySlot_];
+    nextCopySlot_ = (nextCopySlot_ + 1) % kRememberedCopies;
+    std::snprintf(slot.text, sizeof slot.text, "%s", copy);
+    slot.key = *key;
+    slot.votes = votes;
+    return votes;
+}
+
+bool AskingAgain::outvoted(const char* copy, int votes) const {
+    const std::optional<CopyKey> key = keyOf(copy);
+    if (!key) return false;
+    for (const RememberedCopy& other : copies_) {
+        if (other.votes >= votes && other.key == *key && std::strcmp(copy, other.text) != 0) {
+            return true;
+        }
+    }
+    return false;
+}
 
 bool AskingAgain::agreedText(const char* received, char* text, std::size_t size) {
+    // Each copy is a vote for its text: a frame whole gives two, and a copy
+    // alike with one of an earlier frame adds to it, so that two frames each
+    // damaged in one copy are enough. Two copies can still be damaged alike
+    // (the same bit of the same byte, in a frame and its repeat): a text is
+    // taken from copies only while no other reading of the same request
+    // has as many votes, and the next repeat settles it.
+    if (wholeText(received, text, size)) {
+        // A whole frame is taken unless another reading has more votes; a
+        // chat line too long to remember is taken as it came.
+        const int votes = remember(text, 2);
+        return votes == 0 || !outvoted(text, votes + 1);
+    }
     char copies[kMostCopies][kLongestCopy];
-    int count = 0;
-    bool agreed = wholeText(received, text, size);
-    if (!agreed) count = splitCopies(received, copies);
-    // Two copies alike, in this frame or one of them in a frame before.
-    for (int i = 0; i < count && !agreed; ++i) {
-        for (int j = i + 1; j < count && !agreed; ++j) {
-            agreed = std::strcmp(copies[i], copies[j]) == 0 && std::strlen(copies[i]) < size;
-            if (agreed) std::snprintf(text, size, "%s", copies[i]);
-        }
-        for (const char(&remembered)[kLongestCopy] : copies_) {
-            if (agreed) break;
-            agreed = remembered[0] != '\0' && std::strcmp(copies[i], remembered) == 0 &&
-                     std::strlen(copies[i]) < size;
-            if (agreed) std::snprintf(text, size, "%s", copies[i]);
+    const int count = splitCopies(received, copies);
+    int votes[kMostCopies] = {};
+    for (int i = 0; i < count; ++i) votes[i] = remember(copies[i], 1);
+    for (int i = 0; i < count; ++i) {
+        if (votes[i] >= 2 && !outvoted(copies[i], votes[i]) && std::strlen(copies[i]) < size) {
+            std::snprintf(text, size, "%s", copies[i]);
+            return true;
         }
     }
-    const auto remember = [this](const char* copy) {
-        if (std::strlen(copy) >= sizeof copies_[0] || !isAskingAgainText(copy)) return;
-        for (const char(&remembered)[kLongestCopy] : copies_) {
-            if (std::strcmp(copy, remembered) == 0) return;
-        }
-        std::snprintf(copies_[nextCopySlot_], sizeof copies_[0], "%s", copy);
-        nextCopySlot_ = (nextCopySlot_ + 1) % kRememberedCopies;
-    };
-    // A repeat of what came whole may come damaged in one copy; a copy
-    // that came damaged may agree with the next.
-    if (agreed) {
-        remember(text);
-    } else {
-        for (int i = 0; i < count; ++i) remember(copies[i]);
-    }
-    return agreed;
+    return false;
 }
 
 void AskingAgain::noteDamaged(const char* received) {
@@ -200,6 +229,13 @@ std::optional<PollResult> AskingAgain::actOn(const char* received) {
         noteOffer();
         return answerShot(shot);
     }
+    // A damaged numbered shot whose copies both lost their beginning
+    // still must not be read the game's old way: it would land now and
+    // once more as the numbered shot it is when it comes again, and the
+    // two stations would count the half-turn differently. Only a station
+    // that heard our offer numbers its shots, so this holds even before
+    // we have heard its offer.
+    if (mayBeNumberedShot(received)) return PollResult::NothingToDo;
     if (looksLikeColumnRequest(received)) {
         int x = 0;
         if (agreed && parseColumnRequest(text, x)) {

@@ -11,6 +11,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 
 #include "asking_again/frames.h"
 #include "game/line_extension.h"
@@ -19,18 +20,21 @@
 // leaves at once, but the station shot at may still be sounding the
 // fanfare of the shot before (150 ms); a column follows its request after
 // the same 750 ms that an acknowledged request and ten paced cells take.
-// Each silence that passes without a word grows by half, up to the longest.
+// Each silence that passes without a word grows by half, up to the longest:
+// through 5% byte faults a column can take several rounds, and a player
+// should not wait long between them, while a frame every 2 s on a line
+// that has gone quiet costs nothing.
 inline constexpr int kShotSilenceMs = 500;
 inline constexpr int kColumnPauseMs = 750;
 inline constexpr int kColumnSilenceMs = 1500;
 inline constexpr int kChatSilenceMs = 500;
-inline constexpr int kLongestSilenceMs = 3000;
+inline constexpr int kLongestSilenceMs = 2000;
 // A damaged answer asks again at once, but never sooner than this after
 // the request: the rest of a frame in flight may still bring the answer.
 inline constexpr int kSoonestAskAgainMs = 200;
 // The fanfare the station shot at sounds before its report would go.
 inline constexpr int kFanfareMs = 150;
-// Copies of frames that did not arrive whole, remembered so that a copy
+// Copies of frames, each with how often it came, remembered so that a copy
 // of a repeat that agrees with one of them is taken: two copies alike, as
 // in a whole frame, only from two frames.
 inline constexpr int kRememberedCopies = 16;
@@ -62,6 +66,28 @@ class AskingAgain final : public LineExtension {
         char text[128] = {};
     };
 
+    // What a copy asks or answers, by kind and number: two copies with the
+    // same key and different texts are two readings of one request.
+    enum class CopyKind : std::uint8_t {
+        Shot,
+        Answer,
+        Seen,
+        Chat,
+        ChatRead,
+        ColumnRequest,
+        Column
+    };
+    struct CopyKey {
+        CopyKind kind = CopyKind::Shot;
+        std::uint32_t number = 0;
+        bool operator==(const CopyKey&) const = default;
+    };
+    struct RememberedCopy {
+        char text[kLongestCopy] = {};
+        CopyKey key;
+        int votes = 0;  // 0: a free slot
+    };
+
     struct PendingReport {
         bool waiting = false;
         ShotAnswer answer;
@@ -70,7 +96,13 @@ class AskingAgain final : public LineExtension {
         std::uint64_t dueAtMs = 0;
     };
 
+    static std::optional<CopyKey> keyOf(const char* text);
     bool agreedText(const char* received, char* text, std::size_t size);
+    // Adds `votes` to a copy of asking again; returns its votes now (0 for
+    // a text that is not remembered).
+    int remember(const char* copy, int votes);
+    // Another reading of the same request has at least `votes` votes.
+    bool outvoted(const char* copy, int votes) const;
     void noteDamaged(const char* received);
     PollResult answerShot(const NumberedShot& shot);
     void showDueReport(std::uint64_t now);
@@ -106,7 +138,7 @@ class AskingAgain final : public LineExtension {
     // it came: the other station is there and answers.
     const char* awaitedKeyword_ = nullptr;
     bool damagedAnswer_ = false;
-    char copies_[kRememberedCopies][kLongestCopy] = {};
+    RememberedCopy copies_[kRememberedCopies];
     int nextCopySlot_ = 0;
     // Chat lines.
     std::uint32_t chatsSent_ = 0;

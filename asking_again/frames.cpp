@@ -196,6 +196,20 @@ bool looksLikeNumberedShot(const char* received) {
     });
 }
 
+bool mayBeNumberedShot(const char* received) {
+    if (std::strstr(received, kChatKeyword) != nullptr) return false;
+    bool numbered = false;
+    for (const char* at = std::strstr(received, kShotKeyword); at != nullptr;
+         at = std::strstr(at + 1, kShotKeyword)) {
+        const char* cell = at + std::strlen(kShotKeyword);
+        if (cell[0] == '\0' || cell[1] == '\0') continue;
+        const char next = cell[2];
+        if (next == kSeparator) return false;
+        if (next == ' ' || next == '\0' || (next >= '0' && next <= '9')) numbered = true;
+    }
+    return numbered;
+}
+
 bool looksLikeNumberedChat(const char* received) {
     return eitherCopyBegins(received, [](const char* copy) {
         std::uint32_t number = 0;

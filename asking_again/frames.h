@@ -70,3 +70,10 @@ bool parseColumn(const char* text, int& x, std::uint8_t (&cells)[10]);
 bool looksLikeNumberedShot(const char* received);
 bool looksLikeNumberedChat(const char* received);
 bool looksLikeColumnRequest(const char* received);
+
+// Whether a damaged frame may be a numbered shot, though no copy begins as
+// one: after the cell of a TIRO in it comes a blank, a digit or the end of
+// the text (a blank damaged into a zero byte or an end mark), where the
+// game's own shot has its '#'. A frame with one copy of the game's own shot
+// whole, or with a chat keyword (a chat line may hold anything), is not.
+bool mayBeNumberedShot(const char* received);

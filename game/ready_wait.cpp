@@ -9,6 +9,7 @@
 #include "game/game_state.h"
 #include "game/lifecycle.h"
 #include "game/line_extension.h"
+#include "game/ready_words.h"
 #include "game/turn_order.h"
 #include "link/framing.h"
 #include "link/port.h"
@@ -29,9 +30,21 @@ namespace {
 
 // A READY can be lost on the line; until the other station's comes, ours
 // goes again, less and less often so that an older station that logs
-// every READY is not flooded.
+// every READY is not flooded. A station whose READYs show words is one of
+// ours, which answers each READY it reads, whole or not: through a bad
+// line it takes several of ours, and they need not wait so long.
 constexpr int kFirstResendMs = 1000;
 constexpr int kLongestResendMs = 8000;
+constexpr int kLongestResendToWordsMs = 2000;
+
+// Both stations put words in their READYs: neither is built to the design.
+bool bothSpeakWords() {
+    bool weSpeakWords = false;
+    for (std::size_t i = 0; i < kReadyWordCount; ++i) {
+        weSpeakWords = weSpeakWords || weOffer(static_cast<ReadyWord>(i));
+    }
+    return weSpeakWords && readyWordsSeen();
+}
 
 std::uint32_t randomToken() {
     return surfaces().host->randomToken();
@@ -66,7 +79,8 @@ void exchangeReady() {
             }
             if (decideOrder() == Order::Undecided && clock.nowMs() >= resendAt) {
                 sendReady();
-                resendMs = std::min(resendMs * 2, kLongestResendMs);
+                const int longestMs = bothSpeakWords() ? kLongestResendToWordsMs : kLongestResendMs;
+                resendMs = std::min(resendMs * 2, longestMs);
                 resendAt = clock.nowMs() + static_cast<std::uint64_t>(resendMs);
             }
         }

@@ -10,8 +10,30 @@
 
 TurnOrder turnOrder;
 
+namespace {
+
+// Copies of READYs with words, from frames that came damaged, each with how
+// often it came: a copy alike with one of them has had its fields read
+// twice, as in a whole frame, only from two frames. A station with no words
+// is read from one frame, as always.
+constexpr int kRememberedReadyCopies = 8;
+struct RememberedReady {
+    char text[kReadyTextSize] = {};
+    Claim claim = Claim::FinishedFirst;
+    std::uint32_t token = 0;
+    int votes = 0;  // 0: a free slot
+};
+RememberedReady rememberedCopies[kRememberedReadyCopies];
+int nextCopySlot = 0;
+bool wordsSeen = false;
+
+}  // namespace
+
 void resetTurnOrder() {
     turnOrder = TurnOrder{};
+    for (RememberedReady& copy : rememberedCopies) copy = RememberedReady{};
+    nextCopySlot = 0;
+    wordsSeen = false;
 }
 
 namespace {
@@ -127,13 +149,90 @@ bool fieldsReadTwice(const char* received) {
 
 }  // namespace
 
+namespace {
+
+bool carriesAnyWord(const ReadyFields& fields) {
+    for (const bool carried : fields.words) {
+        if (carried) return true;
+    }
+    return false;
+}
+
+// The copy that begins at `keyword`, up to its '#': whether there is a
+// whole one with words to remember, and its length.
+bool rememberableCopy(const char* keyword, const ReadyFields& fields, std::size_t& length) {
+    const char* end = std::strchr(keyword, kSeparator);
+    if (end == nullptr || !carriesAnyWord(fields)) return false;
+    length = static_cast<std::size_t>(end - keyword);
+    return length < kReadyTextSize;
+}
+
+// One vote more for the copy at `keyword`; the copy as remembered, or null
+// for one that is not remembered.
+const RememberedReady* voteFor(const char* keyword, const ReadyFields& fields) {
+    std::size_t length = 0;
+    if (!rememberableCopy(keyword, fields, length)) return nullptr;
+    for (RememberedReady& remembered : rememberedCopies) {
+        if (remembered.votes > 0 && std::strlen(remembered.text) == length &&
+            std::strncmp(remembered.text, keyword, length) == 0) {
+            ++remembered.votes;
+            return &remembered;
+        }
+    }
+    RememberedReady& slot = rememberedCopies[nextCopySlot];
+    nextCopySlot = (nextCopySlot + 1) % kRememberedReadyCopies;
+    std::snprintf(slot.text, sizeof slot.text, "%.*s", static_cast<int>(length), keyword);
+    slot.claim = fields.claim;
+    slot.token = fields.token;
+    slot.votes = 1;
+    return &slot;
+}
+
+// Two copies can be damaged alike (the same bit of the same digit, in a
+// frame and a repeat): a copy is taken only while no copy with another
+// claim or token has as many votes.
+bool readTwiceAndUncontested(const RememberedReady& copy) {
+    if (copy.votes < 2) return false;
+    for (const RememberedReady& other : rememberedCopies) {
+        if (other.votes >= copy.votes && (other.claim != copy.claim || other.token != copy.token)) {
+            return false;
+        }
+    }
+    return true;
+}
+
+// Whether one of the words stands in the text as a word, after a blank,
+// even where the fields around it are damaged.
+bool showsAWord(const char* received) {
+    for (const std::string_view word : kReadyWords) {
+        for (const char* at = std::strstr(received, word.data()); at;
+             at = std::strstr(at + 1, word.data())) {
+            const char after = at[word.size()];
+            if (at > received && at[-1] == ' ' &&
+                (after == ' ' || after == kSeparator || after == '\0')) {
+                return true;
+            }
+        }
+    }
+    return false;
+}
+
+}  // namespace
+
 ReadyNews takeReady(const char* received, bool& wantsReply) {
     wantsReply = false;
     bool bare = false;
     bool readable = false;
+    bool copiesDisagree = false;
     bool anyNotHeard = false;
     WordsCarried offered{};
     ReadyFields fields{};
+    // The copies that read, for a frame that did not come whole.
+    constexpr int kMostCopies = 4;
+    const char* copyAt[kMostCopies] = {};
+    ReadyFields copyFields[kMostCopies];
+    int copies = 0;
+    wordsSeen = wordsSeen || showsAWord(received);
     for (const char* keyword = std::strstr(received, kReadyKeyword); keyword;
          keyword = std::strstr(keyword + 1, kReadyKeyword)) {
         const char* after = keyword + lengthOf(kReadyKeyword);
@@ -143,7 +242,7 @@ ReadyNews takeReady(const char* received, bool& wantsReply) {
             // the two copies disagree, a byte was changed on the line and
             // neither can be trusted. The sender's next READY will tell.
             if (readable && (copy.claim != fields.claim || copy.token != fields.token)) {
-                return ReadyNews::Damaged;
+                copiesDisagree = true;
             }
             // A changed flag costs at most one READY more.
             anyNotHeard = anyNotHeard || !copy.heardUs;
@@ -152,18 +251,35 @@ ReadyNews takeReady(const char* received, bool& wantsReply) {
             }
             fields = copy;
             readable = true;
+            if (copies < kMostCopies) {
+                copyAt[copies] = keyword;
+                copyFields[copies] = copy;
+                ++copies;
+            }
             continue;
         }
-        if (*after == kSeparator || *after == '\0') bare = true;
+        // Only a separator right after the keyword makes a bare READY: the
+        // blank of a READY with claims damaged into a zero byte or an end
+        // mark leaves "READY" at the end of the text.
+        if (*after == kSeparator) bare = true;
     }
     if (!readable && !bare) return ReadyNews::Damaged;
     // A digit lost, doubled or changed in one copy can leave a token that
     // still reads as one, and then the two stations would decide from
     // different tokens: both could receive for good. Claims and tokens are
-    // taken only from a READY whose fields came twice; the sender says its
-    // READY again until it hears ours, and answers ours while we have not
-    // heard it.
-    if (readable && !fieldsReadTwice(received)) return ReadyNews::Damaged;
+    // taken only from a READY whose fields came twice, in one frame or, for
+    // a station with words, in two; the sender says its READY again until
+    // it hears ours, and answers ours while we have not heard it.
+    if (readable && (copiesDisagree || !fieldsReadTwice(received))) {
+        const RememberedReady* remembered[kMostCopies] = {};
+        for (int i = 0; i < copies; ++i) remembered[i] = voteFor(copyAt[i], copyFields[i]);
+        int readTwice = -1;
+        for (int i = 0; i < copies && readTwice < 0; ++i) {
+            if (remembered[i] != nullptr && readTwiceAndUncontested(*remembered[i])) readTwice = i;
+        }
+        if (readTwice < 0) return ReadyNews::Damaged;
+        fields = copyFields[readTwice];
+    }
     wantsReply = readable && anyNotHeard;
     // A word damaged on the line can read as another word, or as none; so
     // one copy with a word is its offer, and only a READY that arrived
@@ -195,6 +311,10 @@ Order decideOrder() {
         return weFinishedFirst ? Order::Shoot : Order::Receive;
     }
     return turnOrder.ourToken > turnOrder.peerToken ? Order::Shoot : Order::Receive;
+}
+
+bool readyWordsSeen() {
+    return wordsSeen;
 }
 
 bool carriesClaims(const char* received) {

@@ -41,6 +41,11 @@ ReadyNews takeReady(const char* received, bool& wantsReply);
 
 Order decideOrder();
 
+// Whether a READY of the other station's, even a damaged one, has shown one
+// of the words (game/ready_words.h): a station that speaks them, which a
+// READY of ours may reach more often.
+bool readyWordsSeen();
+
 // Whether a received text holds a READY with claims, even a damaged one:
 // only a station of ours sends those.
 bool carriesClaims(const char* received);

@@ -503,6 +503,66 @@ TEST_F(AskingAgainTest, ADamagedShotIsDroppedUnansweredAndNeverReadTheOldWay) {
     EXPECT_TRUE(peer.texts.empty());
 }
 
+// Before the other station's offer has been heard (its READYs came
+// damaged), a numbered shot whose copies both lost their beginning must
+// still not land the game's old way: it would land again as the numbered
+// shot it is when it comes again, and the half-turn counts would differ.
+// The game's own shot still lands however it came.
+struct EarlyShotCase {
+    const char* name;
+    std::string frame;  // as the framing leaves it, a zero byte and all
+    bool landsTheOldWay;
+};
+
+const EarlyShotCase kEarlyShotCases[] = {
+    {"BlankLostKeywordDamaged", "TIROE01#TIRxE0 1#", false},
+    {"SeparatorDoubledFirstCopyDamaged", "TIRE0 1##TIROE0 1#", false},
+    {"BlankTurnedToAZeroByte",
+     std::string("TIROE0\0"
+                 "1#TIRxE0 1#",
+                 17),
+     false},
+    {"BlankTurnedToADigit", "TIROE001#TIRxE0 1#", false},
+    {"TheGamesOwnShot", "TIROE0#TIROE0#", true},
+    {"TheGamesOwnShotLastSeparatorDamaged", "TIROE0#TIROE03", true},
+    {"TheGamesOwnShotFirstSeparatorLost", "TIROE0TIROE0#", true},
+    {"AChatLineTheOldWay", "MENSAGE TIROE0 1#MENSAGE TIROE0 1#", false},
+};
+
+class ShotBeforeTheOffer : public ::testing::TestWithParam<EarlyShotCase> {
+  protected:
+    FakeMachine machine;
+    AskingPeer peer{machine};
+    AskingAgain extension;
+};
+
+TEST_P(ShotBeforeTheOffer, ADamagedNumberedShotIsDroppedAndLandsOnceWhenItComesAgain) {
+    const EarlyShotCase& c = GetParam();
+    machine.enterGraphics();
+    machine.useTheGamesWaysOut();
+    installLineExtension(&extension);
+    fillBoard(ownBoard, kValidFleet);
+    turnPhase = TurnPhase::Receiving;
+    ASSERT_LT(c.frame.size(), sizeof rxBuffer);
+    std::memcpy(rxBuffer, c.frame.data(), c.frame.size());
+    rxBuffer[c.frame.size()] = '\0';
+    actOnMessage();
+    EXPECT_EQ(shotIndex, c.landsTheOldWay ? 1 : 0);
+    EXPECT_EQ(ownBoard.get(4, 0), c.landsTheOldWay ? CELL_HIT : CELL_SHIP);
+    if (c.landsTheOldWay) {
+        EXPECT_EQ(peer.bytes.substr(0, 1), std::string(1, static_cast<char>(CELL_SHIP)));
+        return;
+    }
+    EXPECT_EQ(peer.bytes.find(static_cast<char>(CELL_SHIP)), std::string::npos) << "no raw answer";
+    std::snprintf(rxBuffer, sizeof rxBuffer, "TIROE0 1#TIROE0 1#");
+    EXPECT_EQ(actOnMessage(), PollResult::GotShot);
+    EXPECT_EQ(shotIndex, 1) << "landed once";
+    EXPECT_EQ(peer.count("ALVO 1 12 C5"), 1);
+}
+
+INSTANTIATE_TEST_SUITE_P(Frames, ShotBeforeTheOffer, ::testing::ValuesIn(kEarlyShotCases),
+                         CaseName{});
+
 // A repeat brings two more copies: one that agrees with a copy of a frame
 // before is taken, as two copies alike in one frame are.
 struct CopiesCase {
@@ -519,6 +579,12 @@ const CopiesCase kCopiesCases[] = {
      {{"TIROE0 1", "TIROE1 1"}, {"TIROF2 1", "TIROG3 1"}, {"X", "TIROE0 1"}},
      1},
     {"NeverTwiceAlike", {{"TIROE1 1", "TIROE0 2"}, {"TIROE2 1", "TIROE0 3"}}, 0},
+    // The same bit of the same byte damaged in a frame and in its repeat:
+    // two readings with two votes each, and the next frame settles it.
+    {"DamagedAlikeTwice", {{"TIROE0 1", "TIROF0 1"}, {"TIROF0 1", "TIROE0 1"}}, 0},
+    {"DamagedAlikeTwiceThenSettled",
+     {{"TIROE0 1", "TIROF0 1"}, {"TIROF0 1", "TIROE0 1"}, {"TIROE0 1", "TIRxE0 1"}},
+     1},
     {"AnotherTextEachTime", {{"TIROE0 1", "TIROE1 1"}, {"TIROE2 1", "TIROE3 1"}}, 0},
 };
 
@@ -531,6 +597,7 @@ TEST_P(CopiesAcrossFrames, ACopyThatAgreesWithOneBeforeIsTaken) {
     for (const auto& [first, second] : c.frames) receive(first, second);
     EXPECT_EQ(shotIndex, c.landed);
     EXPECT_EQ(ownBoard.get(4, 0), c.landed != 0 ? CELL_HIT : CELL_SHIP);
+    EXPECT_EQ(ownBoard.get(5, 0), CELL_WATER) << "no damaged reading lands";
     EXPECT_EQ(peer.count("ALVO 1 12 C5"), c.landed);
 }
 

@@ -1,11 +1,15 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdint>
+#include <string>
+#include <vector>
 
 #include "game/answers.h"
 #include "game/dispatcher.h"
 #include "game/game_state.h"
 #include "game/ready_wait.h"
+#include "game/ready_words.h"
 #include "game/turn_order.h"
 #include "link/framing.h"
 #include "link/port.h"
@@ -99,6 +103,53 @@ TEST_F(ReadyExchange, OurReadyGoesAgainWhileTheOtherStationIsSilent) {
               1)
         << "heard once, logged once";
 }
+
+// Between two stations with words in their READYs ours goes again at most
+// 2 s apart, since the other answers each READY it reads; toward any other
+// station it backs off to 8 s as it always has.
+struct ResendCase {
+    const char* name;
+    Offer ours;                // the word this station offers
+    const char* peersDamaged;  // a damaged READY of the other station's, before ours
+    std::vector<std::uint64_t> gapsMs;
+};
+
+const ResendCase kResendCases[] = {
+    {"BothWithWords",
+     Offer::Made,
+     "READY 1 7 0 FIM1#READY 1 77 0 FIM1#*",
+     {1000, 2000, 2000, 2000}},
+    {"PeerWithoutWords", Offer::Made, "READY 1 7 0#READY 1 77 0#*", {1000, 2000, 4000, 8000}},
+    {"PeerSilent", Offer::Made, "", {1000, 2000, 4000, 8000}},
+    {"WeHaveNoWords",
+     Offer::Withheld,
+     "READY 1 7 0 FIM1#READY 1 77 0 FIM1#*",
+     {1000, 2000, 4000, 8000}},
+};
+
+class ReadyResend : public ReadyExchange, public ::testing::WithParamInterface<ResendCase> {};
+
+TEST_P(ReadyResend, OursGoesAgainSoonerOnlyBetweenStationsWithWords) {
+    const ResendCase& c = GetParam();
+    setReadyWordOffer(ReadyWord::LastShotEnds, c.ours);
+    peer.sendRaw(c.peersDamaged);
+    std::vector<std::uint64_t> sentAtMs;
+    const std::size_t readies = c.gapsMs.size() + 1;
+    peer.onText = [&](const std::string& text) {
+        if (text.rfind("READY ", 0) != 0) return;
+        sentAtMs.push_back(machine.clock.nowMs());
+        if (sentAtMs.size() == readies) peer.send("READY 2 1 1");
+    };
+    exchangeReady();
+    ASSERT_EQ(sentAtMs.size(), readies);
+    for (std::size_t i = 0; i < c.gapsMs.size(); ++i) {
+        EXPECT_NEAR(static_cast<double>(sentAtMs[i + 1] - sentAtMs[i]),
+                    static_cast<double>(c.gapsMs[i]), 50.0)
+            << "gap " << i;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Peers, ReadyResend, ::testing::ValuesIn(kResendCases), CaseName{});
 
 TEST_F(ReadyExchange, AReadyLeftUnreadByAFastTypistIsActedOnBeforeWeClaim) {
     // The other station finished first, but this player typed so fast that

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <ostream>
 #include <string>
+#include <vector>
 
 #include "tests/support/test_cases.h"
 
@@ -242,6 +243,10 @@ INSTANTIATE_TEST_SUITE_P(
         Received{"Bare", "READY#READY#", ReadyNews::First, false, true, kFirst, 0},
         Received{"BareCaughtFromItsMiddle", "ADY#READY#", ReadyNews::First, false, true, kFirst, 0},
         Received{"BareSecondCopyCut", "READY#REA", ReadyNews::First, false, true, kFirst, 0},
+        // The blank of a READY with claims damaged into a zero byte or an
+        // end mark leaves "READY" at the end of the text: it is not bare.
+        Received{"BlankAfterTheKeywordEndsTheText", "READY", ReadyNews::Damaged, false, false,
+                 kFirst, 0},
         Received{"SecondCopyReadableWhenTheFirstIsDamaged", "READY 1 12#READY 2 345 1#",
                  ReadyNews::Damaged, false, false, kFirst, 0},
         Received{"SecondCopyReadableWhenTheFirstIsCut", "Y 2 345 0#READY 2 345 0#",
@@ -300,6 +305,84 @@ TEST_F(TurnOrderTest, DamagedReadyBetweenTwoGoodOnesChangesNothing) {
     EXPECT_FALSE(wantsReply);
     EXPECT_TRUE(turnOrder.heardPeer);
     EXPECT_EQ(turnOrder.peerToken, 5u);
+}
+
+// A station with words (only ours sends them) may have its fields read
+// twice from two frames, each damaged in its other copy; a station without
+// words is read from one frame only, as always.
+struct FramesCase {
+    const char* name;
+    std::vector<std::string> frames;
+    ReadyNews lastNews;
+    std::uint32_t token;  // once heard
+};
+
+const FramesCase kFramesCases[] = {
+    {"OneCopyWholeInEachOfTwoFrames",
+     {"READY 1 5 0 AGAIN1#READY 1 55 0 AGAIN1#", "REDY 1 5 0 AGAIN1#READY 1 5 0 AGAIN1#"},
+     ReadyNews::First,
+     5},
+    {"AcrossADamagedFrameBetween",
+     {"READY 1 5 0 AGAIN1#READY 1 5 0 AGAN1#", "READY 1 5",
+      "READY 2 5 0 AGAIN1#READY 1 5 0 AGAIN1#"},
+     ReadyNews::First,
+     5},
+    {"WithoutWordsOneFrameDecides",
+     {"READY 1 5 0#READY 1 55 0#", "REDY 1 5 0#READY 1 5 0#"},
+     ReadyNews::Damaged,
+     0},
+    {"NeverTheSameCopyTwice",
+     {"READY 1 5 0 AGAIN1#READY 1 55 0 AGAIN1#", "READY 1 56 0 AGAIN1#READY 1 57 0 AGAIN1#"},
+     ReadyNews::Damaged,
+     0},
+    {"ACopyCutShortIsNotRemembered",
+     {"READY 1 55 0 AGAIN1#READY 1 5 0 AGAIN1", "READY 1 5 0 AGAIN1#READY 1 5 0 AGAI"},
+     ReadyNews::Damaged,
+     0},
+    // The same digit damaged alike in a frame and its repeat: two tokens
+    // with two votes each, and the next frame settles it.
+    {"DamagedAlikeTwice",
+     {"READY 1 5 0 AGAIN1#READY 1 6 0 AGAIN1#", "READY 1 6 0 AGAIN1#READY 1 5 0 AGAIN1#"},
+     ReadyNews::Damaged,
+     0},
+    {"DamagedAlikeTwiceThenSettled",
+     {"READY 1 5 0 AGAIN1#READY 1 6 0 AGAIN1#", "READY 1 6 0 AGAIN1#READY 1 5 0 AGAIN1#",
+      "READY 1 5 0 AGAIN1#RAEDY"},
+     ReadyNews::First,
+     5},
+    {"TheHeardFlagDiffers",
+     {"READY 1 5 0 AGAIN1#READY 1 55 0 AGAIN1#", "READY 1 5 1 AGAIN1#REDY 1 5 1 AGAIN1#"},
+     ReadyNews::Damaged,
+     0},
+};
+
+class TurnOrderAcrossFrames : public TurnOrderTest,
+                              public ::testing::WithParamInterface<FramesCase> {};
+
+TEST_P(TurnOrderAcrossFrames, ACopyAlikeWithOneOfAnEarlierFrameIsReadTwice) {
+    const FramesCase& c = GetParam();
+    ReadyNews news = ReadyNews::Damaged;
+    bool wantsReply = false;
+    for (const std::string& frame : c.frames) news = takeReady(frame.c_str(), wantsReply);
+    EXPECT_EQ(news, c.lastNews);
+    EXPECT_EQ(turnOrder.heardPeer, c.lastNews != ReadyNews::Damaged);
+    if (turnOrder.heardPeer) {
+        EXPECT_EQ(turnOrder.peerToken, c.token);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Frames, TurnOrderAcrossFrames, ::testing::ValuesIn(kFramesCases),
+                         CaseName{});
+
+TEST_F(TurnOrderTest, WordsAreSeenEvenInADamagedReadyButOnlyAsWords) {
+    bool wantsReply = false;
+    takeReady("READY 1 5 0#READY 1 5 0#", wantsReply);
+    takeReady("READY 1 5 0 XAGAIN1#", wantsReply);
+    EXPECT_FALSE(readyWordsSeen()) << "no word of ours stands there";
+    takeReady("READY 1 5) 0 AGAIN1#REDY", wantsReply);
+    EXPECT_TRUE(readyWordsSeen());
+    resetTurnOrder();
+    EXPECT_FALSE(readyWordsSeen());
 }
 
 TEST_F(TurnOrderTest, ResetForgetsEverything) {

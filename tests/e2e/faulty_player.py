@@ -326,6 +326,9 @@ class GameResult:
     boards_agree: bool = None  # for a finished game: both know the same shots
     transcripts: dict = dataclasses.field(default_factory=dict)  # station name -> lines
     cable_log: list = dataclasses.field(default_factory=list)
+    # The longest time in which neither station's transcript changed while
+    # both still played: how close a finished game came to the stall limit.
+    longest_quiet_s: float = 0.0
 
     def outcome(self):
         return " / ".join((s.end or "no end") + (" (Escape)" if s.how == "after Escape" else "")
@@ -359,7 +362,8 @@ def play(ends, folder, peek=True, chat=True, deadline_s=180, stall_s=12, partner
     results = {p.name: StationResult(p.name) for p in players}
     fds = {p.name: {} for p in players}
     try:
-        stall = _drive(players, results, fds, started, deadline_s, stall_s, partner_stall_s)
+        stall, longest_quiet_s = _drive(players, results, fds, started, deadline_s, stall_s,
+                                        partner_stall_s)
         if on_both_ended and all(p.end for p in players):
             on_both_ended(stations)
         _leave(players, results)
@@ -368,7 +372,8 @@ def play(ends, folder, peek=True, chat=True, deadline_s=180, stall_s=12, partner
             station.kill()
     findings = ["%s: %s" % (r.name, f) for r in results.values() for f in r.findings]
     result = GameResult(name, list(results.values()), findings, time.monotonic() - started,
-                        fds=fds, stall=stall, transcripts={s.name: s.lines() for s in stations})
+                        fds=fds, stall=stall, transcripts={s.name: s.lines() for s in stations},
+                        longest_quiet_s=longest_quiet_s)
     if result.finished():
         disagreements = compare_boards(stations)
         result.boards_agree = not disagreements
@@ -478,12 +483,17 @@ def describe(status):
 
 def _drive(players, results, fds, started, deadline_s, stall_s, partner_stall_s):
     """Plays until both stations show an end text or are found stuck;
-    returns where they stood when the first Escape was needed."""
+    returns where they stood when the first Escape was needed, and the
+    longest quiet while both still played."""
     stall = None
     last_progress = time.monotonic()
+    longest_quiet = 0.0
     while True:
         now = time.monotonic()
+        playing = not any(p.end or p.escaped_at is not None for p in players)
         if any([p.poll(now) for p in players]):
+            if playing:
+                longest_quiet = max(longest_quiet, now - last_progress)
             last_progress = now
         for p in players:
             if "placing" not in fds[p.name] and p.status.startswith("status 50 300 POSICIONE"):
@@ -492,7 +502,7 @@ def _drive(players, results, fds, started, deadline_s, stall_s, partner_stall_s)
                 fds[p.name]["end"] = open_fds(p.station.process.pid)
             p.act(now)
         if all(p.end or p.stuck for p in players):
-            return stall
+            return stall, longest_quiet
         for p in players:
             status = p.station.process.poll()
             if status is not None and not p.end:
@@ -511,6 +521,7 @@ def _drive(players, results, fds, started, deadline_s, stall_s, partner_stall_s)
         if now - last_progress > quiet_s or now - started > deadline_s:
             if stall is None:
                 stall = " / ".join(describe(p.status) for p in players)
+                longest_quiet = max(longest_quiet, now - last_progress)
             # One at a time, so that the other can hear that this one left.
             for p in players:
                 if not p.end and not p.stuck and p.escaped_at is None:
@@ -601,22 +612,23 @@ FAULT_KINDS = ("drop", "corrupt", "duplicate", "delay")
 
 def table(results):
     """The runs as a Markdown table, with totals by rate."""
-    rows = ["| run | bytes | drop | corrupt | duplicate | delay | outcome | boards | findings |",
-            "|---|---:|---:|---:|---:|---:|---|---|---|"]
+    rows = ["| run | bytes | drop | corrupt | duplicate | delay | outcome | boards | longest quiet "
+            "| findings |",
+            "|---|---:|---:|---:|---:|---:|---|---|---:|---:|"]
     for r in results:
         boards = {None: "", True: "agree", False: "disagree"}[r.boards_agree]
-        rows.append("| %s | %s | %s | %s | %s | %s |" % (
+        rows.append("| %s | %s | %s | %s | %s | %.1f s | %s |" % (
             r.name, r.bytes_carried if r.bytes_carried is not None else "?",
             " | ".join(str(r.faults.get(kind, 0)) for kind in FAULT_KINDS),
-            r.outcome(), boards, len(r.findings)))
+            r.outcome(), boards, r.longest_quiet_s, len(r.findings)))
     return "\n".join(rows)
 
 
 def summary(results_by_rate):
     """Totals for each rate: outcomes, faults by kind, where games stalled."""
     rows = ["| byte faults | games | bytes | drop | corrupt | duplicate | delay | finished "
-            "| boards agree | left by Escape | other ends | failed |",
-            "|---|---:|---:|---:|---:|---:|---:|---:|---:|---:|---:|---:|"]
+            "| boards agree | left by Escape | other ends | failed | longest quiet, finished |",
+            "|---|---:|---:|---:|---:|---:|---:|---:|---:|---:|---:|---:|---:|"]
     stalls = collections.Counter()
     for rate, results in results_by_rate:
         faults = collections.Counter()
@@ -627,11 +639,12 @@ def summary(results_by_rate):
         finished = sum(1 for r in results if r.finished())
         escaped = sum(1 for r in results if not r.finished() and r.stall)
         agree = sum(1 for r in results if r.boards_agree)
-        rows.append("| %g%% | %d | %d | %s | %d | %d | %d | %d | %d |" % (
+        quiet = max((r.longest_quiet_s for r in results if r.finished()), default=0.0)
+        rows.append("| %g%% | %d | %d | %s | %d | %d | %d | %d | %d | %.1f s |" % (
             rate * 100, len(results), sum(r.bytes_carried or 0 for r in results),
             " | ".join(str(faults.get(kind, 0)) for kind in FAULT_KINDS),
             finished, agree, escaped, len(results) - finished - escaped,
-            sum(1 for r in results if r.findings)))
+            sum(1 for r in results if r.findings), quiet))
     rows += ["", "| byte faults | stations when nothing moved (one / two) | games |",
              "|---|---|---:|"]
     for (rate, stall), count in sorted(stalls.items(), key=lambda item: (-item[0][0], -item[1])):
@@ -651,6 +664,8 @@ def main():
                         help="longest hold-up of a delayed byte (a receive gives up after 20 ms)")
     parser.add_argument("--report", help="also write the tables to this file")
     parser.add_argument("--keep", action="store_true", help="keep every game's files")
+    parser.add_argument("--log-texts", action="store_true",
+                        help="the cable logs every text that crosses, as it arrives")
     parser.add_argument("--design-station", action="store_true",
                         help="the second station of each game speaks only the plain protocol "
                         "(SALVO_PROTOCOL=design)")
@@ -661,7 +676,8 @@ def main():
         # Every other game peeks; every fourth goes over pty pairs.
         runs = [FaultRun("%g%% seed %d" % (rate * 100, seed), rate, seed,
                          kind="pty" if n % 4 == 3 else "tcp", peek=n % 2 == 0,
-                         max_delay_ms=args.max_delay_ms, design_station=args.design_station)
+                         max_delay_ms=args.max_delay_ms, design_station=args.design_station,
+                         cable={"log_texts": True} if args.log_texts else {})
                 for n, seed in enumerate(seeds)]
         results_by_rate.append((rate, run_faulty_games(runs, parallel=args.parallel,
                                                        keep=args.keep)))
