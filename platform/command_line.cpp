@@ -35,6 +35,8 @@ Keys:
   Enter        place a ship segment; fire at the cell under the cursor;
                leave once the game has ended
   S, Delete    take back the segment under the cursor while placing
+  N            ask for a new game once a game has ended; it begins when
+               both players have pressed N
   d            type a chat line at any prompt; Enter sends it
   Escape       give up, at any prompt or while waiting for the other PC
 In the window also:
