@@ -8,6 +8,7 @@ import json
 import os
 import platform
 import subprocess
+import sys
 
 REFRESH_HZ = 60  # what SDL assumes when a display gives no rate; Xvfb gives none
 BAUD_SHOT_MS = 16 * 10 / 38400 * 1000  # the shot's 16 bytes at 38,400 baud, 8N1
@@ -296,7 +297,24 @@ def main():
         with open(args.markdown, "w") as f:
             f.write("Machine: " + machine() + "\n\n" + table.markdown() + "\n\n")
             f.write("\n".join(table.notes) + "\n")
+    reasons = failures(args.whole, whole)
+    if reasons:
+        print()
+        print("Could not be measured (the command fails):")
+        for reason in reasons:
+            print("  " + reason)
+    return 1 if reasons else 0
+
+
+def failures(path, whole):
+    """Why whole-process figures are missing: the parts that failed, each
+    with the first line of its reason (its details were logged as it ran).
+    A figure left out on purpose (no display for the window) is not one."""
+    if whole is None:
+        return ["the whole-process results %s could not be read" % path] if path else []
+    return [reason.split("; transcript tail:")[0].splitlines()[0]
+            for reason in whole.get("failures", {}).values()]
 
 
 if __name__ == "__main__":
-    main()
+    sys.exit(main())

@@ -32,6 +32,8 @@ TONE_CHAT = ("1000", "50")
 ACK_MS = 500             # before the '&' of a frame that asks for one
 PEEK_PACE_MS = 25        # before each of a peek column's ten cells
 BYTE_TIMEOUT_MS = 20     # link/port.h
+DEPARTURE_COPIES = 3     # after_game/after_game.h: a leaving station says so
+DEPARTURE_GAP_MS = 100   # three times, this far apart
 BAUD_BITS_PER_BYTE = 10  # 8N1
 BAUD = 38400
 # A hundred times what a 38,400-baud line carries.
@@ -40,12 +42,18 @@ FLOOD_SAMPLE_S = 5.0
 FLOOD_CHUNK_S = 0.005
 
 DEFENDER_FLEET = list(reversed(FLEET))
+BOARD_CELLS = 10
+# Where the loser aims when it misses: the rows of the winner's board with
+# no ship.
+LOSER_WATER = [(x, y) for y in (7, 8, 9) for x in range(BOARD_CELLS)]
 GAME_BEGINS = r"^log 3 <CPU> LET THE GAME BEGIN$"
 SYNCHRONISING = r"^status 10 200 A SINCRONIZAR"
 WAITING_FOR_OTHER = r"^status 10 300 Aguardar pelo adversario concluir a colocação$"
 OTHER_READY = r"^log 15 <CPU> O outro jogador está preparado!!!$"
 REPORT = r"^log (4|12) <CPU> "
 PLACEMENT_PROMPT = r"^status 50 300 POSICIONE O CANO <1> de 25\.$"
+# The salvo look's answer to Enter on a cell whose content is known.
+REFUSAL_BUZZ = r"^tone 1500 150$"
 GIVEN_UP = r"^status 10 300 Desistiu de jogar"
 
 
@@ -130,12 +138,16 @@ def cpu_states(salvo, display=None):
 # --- a scripted whole game ---------------------------------------------------------
 
 class Player:
-    """One side of the scripted game: its station, and which of its
-    shooting prompts has already been read."""
+    """One side of the scripted game: its station, which of its shooting
+    prompts has already been read, and which cells of the other board it
+    knows: those it has fired at, and the water round a ship it has sunk,
+    which the salvo look refuses to spend a shot on."""
 
     def __init__(self, st, fleet_of_other):
         self.st = st
         self.ships_of_other = set(ship_cells(fleet_of_other))
+        self.fleet_of_other = ships(fleet_of_other)
+        self.known = set()
         self.prompt_read = None
 
     def prompt(self, n):
@@ -147,6 +159,52 @@ class Player:
     def count(self, pattern):
         regex = re.compile(pattern)
         return sum(1 for line in self.st.lines() if regex.search(line))
+
+    def untried_water(self):
+        """The first cell of the loser's water rows that tells something."""
+        for cell in LOSER_WATER:
+            if cell not in self.known and cell not in self.ships_of_other:
+                return cell
+        raise AssertionError("%s: no untried water left to aim at" % self.st.name)
+
+    def learn(self, cell):
+        """The answer to a shot at cell has come: the cell is known, and a
+        ship it sank makes its surroundings known too."""
+        self.known.add(cell)
+        for ship in self.fleet_of_other:
+            if cell in ship and ship <= self.known:
+                self.known |= {(x + dx, y + dy) for x, y in ship for dx in (-1, 0, 1)
+                               for dy in (-1, 0, 1)
+                               if 0 <= x + dx < BOARD_CELLS and 0 <= y + dy < BOARD_CELLS}
+
+    def await_answer(self, cell):
+        """The answer to the shot just fired at cell, or at once a clear
+        failure when the station refused the shot (its buzz), rather than
+        a wait for a prompt that does not come."""
+        line = self.st.expect(r"^event target %d %d (water|hit)$|%s" % (cell + (REFUSAL_BUZZ,)))
+        if re.search(REFUSAL_BUZZ, line):
+            raise AssertionError("%s refused the shot at %r: its content is known already"
+                                 % (self.st.name, cell))
+        self.learn(cell)
+
+
+def ships(rows):
+    """The fleet's ships, each as the set of its cells (segments that touch
+    side by side belong to one ship)."""
+    left = set(ship_cells(rows))
+    found = []
+    while left:
+        todo = [left.pop()]
+        ship = set(todo)
+        while todo:
+            x, y = todo.pop()
+            for near in ((x - 1, y), (x + 1, y), (x, y - 1), (x, y + 1)):
+                if near in left:
+                    left.remove(near)
+                    ship.add(near)
+                    todo.append(near)
+        found.append(ship)
+    return found
 
 
 def shooter_steps():
@@ -171,13 +229,12 @@ def shooter_steps():
 
 
 def loser_steps():
-    """The other side's turns: a chat, a hit, a sinking, then water; in its
-    second turn the winner chats while it receives."""
-    water = [(x, y) for y in (7, 8, 9) for x in range(10)]
-    steps = [("chat", b"ola do outro"), ("shot", (9, 0)), ("shot", (0, 6)), ("shot", water[0]),
-             ("shot", water[1]), ("otherchat", b"chat ao receber"), ("shot", water[2]),
-             ("shot", water[3])]
-    steps += [("shot", cell) for cell in water[4:25]]
+    """The other side's turns: a chat, a hit, a sinking, then water it has
+    not tried yet (each chosen when it is fired); in its second turn the
+    winner chats while it receives."""
+    steps = [("chat", b"ola do outro"), ("shot", (9, 0)), ("shot", (0, 6)), ("water",),
+             ("water",), ("otherchat", b"chat ao receber"), ("water",), ("water",)]
+    steps += [("water",)] * 21
     return steps
 
 
@@ -188,10 +245,14 @@ def play_turn(me, other, steps):
     while shots < 3:
         step = steps.pop(0)
         kind = step[0]
-        if kind == "shot":
-            cell = step[1]
+        if kind in ("shot", "water"):
             me.prompt(shots)
+            cell = step[1] if kind == "shot" else me.untried_water()
+            if cell in me.known:
+                raise AssertionError("%s would aim at %r, a cell it knows already"
+                                     % (me.st.name, cell))
             me.st.type(me.st.move("target", cell) + ENTER, pause=PAUSE_S)
+            me.await_answer(cell)
             if cell in me.ships_of_other:
                 if shots < 2:
                     me.st.expect(shooting_prompt(shots + 1))
@@ -231,10 +292,13 @@ def protocol_floor(transcripts, paused_s, line_bytes, bytes_per_s):
     its parts: every tone on the way (a received chat's tone sounds while
     the other player pauses, so it is off the way), every acknowledgement's
     500 ms, every peek cell's 25 ms, the READY exchange's one byte time-out
-    on each side, the script's pauses, the bytes at the line's speed."""
+    on each side, the gaps between the copies of the farewell a station
+    sends as it leaves a game that offered a new one (both leave at once, so
+    once), the script's pauses, the bytes at the line's speed."""
     tones_ms = 0
     peeks = 0
     ends = 0
+    offered = False
     for lines in transcripts:
         previous = ""
         for line in lines:
@@ -247,12 +311,15 @@ def protocol_floor(transcripts, paused_s, line_bytes, bytes_per_s):
                 peeks += 1
             elif line.startswith("status 10 300 you loose"):
                 ends += 1
+            elif line == "event new-game offered":
+                offered = True
             previous = line
     parts = {
         "tones_s": tones_ms / 1000,
         "acknowledgements_s": (peeks + ends) * ACK_MS / 1000,
         "peek_pauses_s": peeks * 10 * PEEK_PACE_MS / 1000,
         "ready_time_outs_s": 2 * BYTE_TIMEOUT_MS / 1000,
+        "departure_s": (DEPARTURE_COPIES - 1) * DEPARTURE_GAP_MS / 1000 if offered else 0.0,
         "script_pauses_s": paused_s,
         "line_bytes_s": line_bytes / bytes_per_s if bytes_per_s else 0.0,
     }
@@ -623,15 +690,19 @@ def main():
                      % (args.display, WINDOW_STARTS), lambda: window_start(args.salvo,
                                                                            args.display)))
     results = {}
-    failures = 0
-    # A part that cannot be measured is reported and the others go on.
+    failures = {}
+    # A part that cannot be measured is reported and the others go on; the
+    # reasons go into the results too, so the table can say why a figure
+    # is missing.
     for key, title, measure in plan:
         log(title)
         try:
             results[key] = measure()
         except Exception as failure:  # noqa: BLE001 - any failure ends only this part
-            failures += 1
+            failures[key] = "%s: %s" % (title, failure)
             log("%s: not measured: %s" % (title, failure))
+    if failures:
+        results["failures"] = failures
     with open(args.out, "w") as f:
         json.dump(results, f, indent=2)
     return 1 if failures else 0
