@@ -2,8 +2,10 @@
 types keys on their standard input, and follows their transcripts to know
 when a prompt is waiting."""
 
+import atexit
 import os
 import re
+import shutil
 import signal
 import socket
 import subprocess
@@ -221,7 +223,12 @@ class Cable:
 
 
 def workdir():
-    return tempfile.mkdtemp(prefix="salvo-e2e-")
+    """A folder of the run's own, removed when the test process ends (kept,
+    with its transcripts and screenshots, when SALVO_KEEP_WORKDIRS is set)."""
+    folder = tempfile.mkdtemp(prefix="salvo-e2e-")
+    if not os.environ.get("SALVO_KEEP_WORKDIRS"):
+        atexit.register(shutil.rmtree, folder, ignore_errors=True)
+    return folder
 
 
 def read_png_indices(path):
