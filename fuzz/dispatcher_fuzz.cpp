@@ -100,10 +100,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         targetBoard.curY = static_cast<std::int16_t>(cursor / kBoardSize % kBoardSize);
     }
     // The top bit offers asking again, as a salvo station that heard the
-    // other's offer would; the next bit the after-game as well.
+    // other's offer would; the next bit the after-game as well, in the
+    // second game, where the end of the first may still be speaking.
     const std::uint8_t deadlineByte = input.byte();
     if ((deadlineByte & 0xC0) == 0xC0) {
-        offerAfterGame();
+        offerAfterGame().beginNextGame();
     } else if ((deadlineByte & 0x80) != 0) {
         offerAskingAgain();
     }

@@ -72,9 +72,13 @@ bool lineCarriedWish(const std::string& line, unsigned game) {
 // `ownBoard`: its reveal, receipts of this game's reveals or an earlier's,
 // its wish, an answer to an earlier game's wish, its departure, and after
 // a defeat END to a winner still asking for its shot's answer.
-void checkSentTexts(const std::vector<std::string>& texts, unsigned game) {
+void checkSentTexts(const std::vector<std::string>& texts, unsigned game, bool cableCut) {
     char reveal[96];
     formatReveal(reveal, sizeof reveal, game, ownBoard);
+    // The fleet goes out as the end's text shows, before anything else can
+    // happen (after our ESC, when we gave up).
+    fuzzCheck(cableCut || std::find(texts.begin(), texts.end(), reveal) != texts.end(),
+              "the end did not show the other station our fleet");
     for (const std::string& sent : texts) {
         unsigned named = 0;
         FleetCells cells{};
@@ -130,7 +134,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const FuzzStation::Ending end = station.run(
         script, [ending] { reachEnd(ending); }, FuzzStation::AfterScript::PressesEnter);
     const std::vector<std::string> texts = sentTexts(station.takeSent());
-    checkSentTexts(texts, game);
+    checkSentTexts(texts, game, station.cableCut());
 
     fuzzCheck(std::equal(std::begin(ownBoard.cells), std::end(ownBoard.cells),
                          std::begin(ownBefore.cells)),

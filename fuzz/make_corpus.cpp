@@ -205,8 +205,8 @@ void dispatcherSeeds(CorpusWriter& out) {
         pollOffering(0x0C, plain(numberedShot('A', '0', 1)) + plain(numberedShot('A', '0', 1)) +
                                plain(numberedShot('B', '0', 2)) + plain(numberedShot('C', '0', 3)) +
                                plain(numberedShot('D', '0', 4))));
-    // With the after-game agreed too: its frames during the game, and an
-    // end that waits for the player's choice.
+    // With the after-game agreed too, in the second game: frames of the
+    // first game's end, and an end that waits for the player's choice.
     auto pollAfterGame = [](int options, const std::vector<Event>& events) {
         return bytes({options, 23, 0xC0 | 10}) + script(events);
     };
@@ -214,8 +214,8 @@ void dispatcherSeeds(CorpusWriter& out) {
               pollAfterGame(0x0C, {lineEvent(plain("FROTA 1 A0") + plain("RECEBI 1") +
                                              plain("NOVO 1 0") + plain("ADEUS 1"))}));
     out.write("dispatcher", "poll-end-then-new-game",
-              pollAfterGame(0x0C, {lineEvent(acknowledged(kEndText)), lineEvent(plain("RECEBI 1")),
-                                   keysEvent("n"), lineEvent(plain("NOVO 1 0"))}));
+              pollAfterGame(0x0C, {lineEvent(acknowledged(kEndText)), lineEvent(plain("RECEBI 2")),
+                                   keysEvent("n"), lineEvent(plain("NOVO 2 0"))}));
     out.write("dispatcher", "until-deadline-quiet", bytes({0x01, 0, 3}) + script({quietEvent(10)}));
     out.write("dispatcher", "until-deadline-chat",
               bytes({0x01, 0, 40}) + script({quietEvent(2), lineEvent(plain(chat("ola")))}));
