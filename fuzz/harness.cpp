@@ -243,6 +243,7 @@ FuzzStation::Ending FuzzStation::run(std::vector<Event> script, const std::funct
     quietLeft_ = 0;
     dryTimeouts_ = 0;
     afterScript_ = afterScript;
+    enterPresses_ = 0;
     keysRead_.clear();
     nextGame_ = 0;
     Ending ending = Ending::Returned;
@@ -313,9 +314,11 @@ void FuzzStation::onIdleLine() {
 }
 
 void FuzzStation::pressEnterOnceScriptEnds() {
-    if (afterScript_ == AfterScript::PressesEnter && !machine.keyboard.keyWaiting()) {
-        machine.keyboard.type(kEnterKey);
-    }
+    if (afterScript_ != AfterScript::PressesEnter || machine.keyboard.keyWaiting()) return;
+    // A station that reads Enter after Enter and never leaves is stuck as
+    // surely as one on a dry line.
+    if (++enterPresses_ > kDryLineTimeouts) throw LineDry{};
+    machine.keyboard.type(kEnterKey);
 }
 
 bool FuzzStation::BlockingKeyboard::keyWaiting() {

@@ -122,6 +122,7 @@ class FuzzStation {
     int quietLeft_ = 0;
     int dryTimeouts_ = 0;
     AfterScript afterScript_ = AfterScript::Nothing;
+    int enterPresses_ = 0;
     std::string keysRead_;
     unsigned nextGame_ = 0;
 };
