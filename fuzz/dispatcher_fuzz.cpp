@@ -100,11 +100,16 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         targetBoard.curY = static_cast<std::int16_t>(cursor / kBoardSize % kBoardSize);
     }
     // The top bit offers asking again, as a salvo station that heard the
-    // other's offer would.
+    // other's offer would; the next bit the after-game as well, in the
+    // second game, where the end of the first may still be speaking.
     const std::uint8_t deadlineByte = input.byte();
-    if ((deadlineByte & 0x80) != 0) offerAskingAgain();
+    if ((deadlineByte & 0xC0) == 0xC0) {
+        offerAfterGame().beginNextGame();
+    } else if ((deadlineByte & 0x80) != 0) {
+        offerAskingAgain();
+    }
     const std::uint64_t deadlineMs =
-        station.machine.clock.nowMs() + static_cast<std::uint64_t>(deadlineByte & 0x7F) * 20;
+        station.machine.clock.nowMs() + static_cast<std::uint64_t>(deadlineByte & 0x3F) * 40;
     std::string buffered;
     if (entry == Entry::ActOnBuffer) buffered = input.take(input.byte());
     std::vector<Event> script = readScript(input);

@@ -7,7 +7,9 @@
 #include <deque>
 #include <utility>
 
+#include "after_game/frames.h"
 #include "asking_again/asking_again.h"
+#include "game/after_game.h"
 #include "game/line_extension.h"
 #include "game/ready_words.h"
 #include "game/turn_order.h"
@@ -234,12 +236,16 @@ FuzzStation::FuzzStation() {
     machine.cable.endA().onIdle = [this](KeyWake) { onIdleLine(); };
 }
 
-FuzzStation::Ending FuzzStation::run(std::vector<Event> script,
-                                     const std::function<void()>& entry) {
+FuzzStation::Ending FuzzStation::run(std::vector<Event> script, const std::function<void()>& entry,
+                                     AfterScript afterScript) {
     script_ = std::move(script);
     next_ = 0;
     quietLeft_ = 0;
     dryTimeouts_ = 0;
+    afterScript_ = afterScript;
+    enterPresses_ = 0;
+    keysRead_.clear();
+    nextGame_ = 0;
     Ending ending = Ending::Returned;
     try {
         entry();
@@ -247,13 +253,17 @@ FuzzStation::Ending FuzzStation::run(std::vector<Event> script,
         ending = Ending::Exited;
     } catch (const LineDry&) {
         ending = Ending::LineDry;
+    } catch (const NewGameStarts& next) {
+        // The main routine would start the next game here.
+        ending = Ending::NewGame;
+        nextGame_ = next.game;
     }
     // To follow one input: SALVO_FUZZ_TRACE=1 fuzz_replay_<target> <file>.
     if (std::getenv("SALVO_FUZZ_TRACE") != nullptr) {
         for (const std::string& line : machine.transcript.lines) {
             std::fprintf(stderr, "  %s\n", printable(line).c_str());
         }
-        const char* names[] = {"returned", "exited", "line dry"};
+        const char* names[] = {"returned", "exited", "line dry", "new game"};
         std::fprintf(stderr, "ending: %s after %llu ms, %zu of %zu events\n",
                      names[static_cast<int>(ending)],
                      static_cast<unsigned long long>(machine.clock.nowMs()), next_, script_.size());
@@ -299,7 +309,16 @@ void FuzzStation::onIdleLine() {
         if (quietLeft_ > 0) --quietLeft_;
         return;
     }
+    pressEnterOnceScriptEnds();
     if (++dryTimeouts_ > kDryLineTimeouts) throw LineDry{};
+}
+
+void FuzzStation::pressEnterOnceScriptEnds() {
+    if (afterScript_ != AfterScript::PressesEnter || machine.keyboard.keyWaiting()) return;
+    // A station that reads Enter after Enter and never leaves is stuck as
+    // surely as one on a dry line.
+    if (++enterPresses_ > kDryLineTimeouts) throw LineDry{};
+    machine.keyboard.type(kEnterKey);
 }
 
 bool FuzzStation::BlockingKeyboard::keyWaiting() {
@@ -316,7 +335,10 @@ int FuzzStation::BlockingKeyboard::readKey() {
             station_.quietLeft_ = 0;
         }
     }
-    return station_.machine.keyboard.readKey();
+    if (!station_.machine.keyboard.keyWaiting()) station_.pressEnterOnceScriptEnds();
+    const int key = station_.machine.keyboard.readKey();
+    if (key >= 0) station_.keysRead_ += static_cast<char>(key);
+    return key;
 }
 
 // The texts of asking again, which only a station that offers it sends.
@@ -336,8 +358,20 @@ bool isAskingAgainText(const std::string& text) {
            parseColumn(copy, x, cells);
 }
 
+// The texts of the after-game, which only a station that offers it sends.
+bool isAfterGameText(const std::string& text) {
+    // A parser reads up to the first NUL: the whole text must be there.
+    if (offeredAfterGame() == nullptr || text.find('\0') != std::string::npos) return false;
+    const char* whole = text.c_str();
+    unsigned game = 0;
+    FleetCells cells{};
+    Started started = Started::Not;
+    return parseReveal(whole, game, cells) || parseRevealReceived(whole, game) ||
+           parseNewGame(whole, game, started) || parseDeparture(whole, game);
+}
+
 bool isCatalogueText(const std::string& text) {
-    if (isAskingAgainText(text)) return true;
+    if (isAskingAgainText(text) || isAfterGameText(text)) return true;
     if (text == kGiveUpText || text == kEndText) return true;
     if (startsWith(text, kReadyKeyword)) return isReadyText(text);
     if (startsWith(text, kShotKeyword)) {
@@ -476,4 +510,13 @@ void offerAskingAgain() {
     extension.reset();
     installLineExtension(&extension);
     notePeerOffersExtension();
+}
+
+AfterGameExtension& offerAfterGame() {
+    static AfterGameExtension afterGame;
+    offerAskingAgain();
+    afterGame.reset();
+    installAfterGame(&afterGame);
+    notePeerOffers(ReadyWord::AfterGame);
+    return afterGame;
 }

@@ -7,7 +7,9 @@
 // player types, time passes in silence, the window is closed or the cable
 // is cut. A station that reads a key when none is waiting blocks, as a
 // real one would, until the script brings one. Once the script has run
-// out, a station that goes on waiting on the silent line ends the input.
+// out, a station that goes on waiting on the silent line ends the input,
+// unless the player is to press Enter at last: then Enter comes at every
+// look at the line or the keys, until the station leaves.
 
 #include <cstddef>
 #include <cstdint>
@@ -15,6 +17,7 @@
 #include <string>
 #include <vector>
 
+#include "after_game/after_game.h"
 #include "board/board.h"
 #include "screen/surfaces.h"
 #include "testing/board_rows.h"
@@ -80,13 +83,21 @@ class FuzzStation {
     FuzzStation(const FuzzStation&) = delete;
     FuzzStation& operator=(const FuzzStation&) = delete;
 
-    enum class Ending { Returned, Exited, LineDry };
+    enum class Ending { Returned, Exited, LineDry, NewGame };
+    // What the player does once the script has run out.
+    enum class AfterScript { Nothing, PressesEnter };
     // Runs `entry` with `script` playing; the ways out end it, not the run.
-    Ending run(std::vector<Event> script, const std::function<void()>& entry);
+    // A new game that both players asked for ends it too (nextGame()).
+    Ending run(std::vector<Event> script, const std::function<void()>& entry,
+               AfterScript afterScript = AfterScript::Nothing);
     // Bytes the station has sent since the last call.
     std::string takeSent();
     // Whether the script cut the cable, which swallows what goes out.
     bool cableCut() { return machine.cable.endA().lost(); }
+    // The keys the station read, in order.
+    const std::string& keysRead() const { return keysRead_; }
+    // The game a NewGame ending starts.
+    unsigned nextGame() const { return nextGame_; }
 
     FakeMachine machine;
 
@@ -103,12 +114,17 @@ class FuzzStation {
 
     void onIdleLine();
     bool playNext();
+    void pressEnterOnceScriptEnds();
 
     BlockingKeyboard keyboard_{*this};
     std::vector<Event> script_;
     std::size_t next_ = 0;
     int quietLeft_ = 0;
     int dryTimeouts_ = 0;
+    AfterScript afterScript_ = AfterScript::Nothing;
+    int enterPresses_ = 0;
+    std::string keysRead_;
+    unsigned nextGame_ = 0;
 };
 
 // The texts the station may put on the line; anything else it sends is a
@@ -147,3 +163,7 @@ void fuzzTurns(const std::uint8_t* data, std::size_t size, FirstHalfTurn first);
 // The other station offers asking again, and so do we: what two salvo
 // stations speak once their READY words agree.
 void offerAskingAgain();
+// Asking again and the after-game, offered by both stations (the other's
+// DEPOIS1 heard): what two salvo stations of this version speak. Returns
+// the installed after-game, at game 1.
+AfterGameExtension& offerAfterGame();

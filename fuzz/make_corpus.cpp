@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "after_game/frames.h"
 #include "fuzz/harness.h"
 #include "link/catalogue.h"
 #include "testing/player_keys.h"
@@ -56,7 +57,7 @@ std::string peekRequest(char column) {
     return kPeekKeyword + std::string(1, column);
 }
 std::string ready(int claim, unsigned token, int heard) {
-    return formatted(kReadyFormat, claim, token, heard, "", "");
+    return formatted(kReadyFormat, claim, token, heard, "");
 }
 std::string hitReport(char size) {
     return formatted(kHitReportFormat, size);
@@ -204,6 +205,17 @@ void dispatcherSeeds(CorpusWriter& out) {
         pollOffering(0x0C, plain(numberedShot('A', '0', 1)) + plain(numberedShot('A', '0', 1)) +
                                plain(numberedShot('B', '0', 2)) + plain(numberedShot('C', '0', 3)) +
                                plain(numberedShot('D', '0', 4))));
+    // With the after-game agreed too, in the second game: frames of the
+    // first game's end, and an end that waits for the player's choice.
+    auto pollAfterGame = [](int options, const std::vector<Event>& events) {
+        return bytes({options, 23, 0xC0 | 10}) + script(events);
+    };
+    out.write("dispatcher", "poll-after-game-frames-in-play",
+              pollAfterGame(0x0C, {lineEvent(plain("FROTA 1 A0") + plain("RECEBI 1") +
+                                             plain("NOVO 1 0") + plain("ADEUS 1"))}));
+    out.write("dispatcher", "poll-end-then-new-game",
+              pollAfterGame(0x0C, {lineEvent(acknowledged(kEndText)), lineEvent(plain("RECEBI 2")),
+                                   keysEvent("n"), lineEvent(plain("NOVO 2 0"))}));
     out.write("dispatcher", "until-deadline-quiet", bytes({0x01, 0, 3}) + script({quietEvent(10)}));
     out.write("dispatcher", "until-deadline-chat",
               bytes({0x01, 0, 40}) + script({quietEvent(2), lineEvent(plain(chat("ola")))}));
@@ -391,6 +403,13 @@ void turnsSeeds(CorpusWriter& out) {
     out.write(
         "receiving", "ready-repeated",
         bytes({0, 0}) + script({lineEvent(plain(ready(1, 5u, 1))), lineEvent(plain(shot("E5")))}));
+    // bit 4: the after-game agreed, so that an end waits for the choice.
+    out.write("receiving", "other-won-after-game",
+              bytes({0x13, 0}) + script({lineEvent(acknowledged(kEndText)),
+                                         lineEvent(plain("FROTA 1 A0B0")), keysEvent(kEnter)}));
+    out.write("shooting", "give-up-after-game",
+              bytes({0x10, 0}) +
+                  script({keysEvent(kEscape), lineEvent(plain("NOVO 1 0")), keysEvent("n")}));
     out.write("receiving", "window-closed",
               bytes({0, 0}) + script({Event{Event::Kind::Close, "", 0}}));
     out.write("receiving", "cable-cut",
@@ -513,6 +532,76 @@ void boardSeeds(CorpusWriter& out) {
     out.write("fleet_check", "empty", boardBytes(empty));
 }
 
+void endWaitSeeds(CorpusWriter& out) {
+    // options: bits 0-1 the ending (won, lost, gave up, the other gave up),
+    // bits 2-3 our fleet, bits 4-5 games before this one, bit 6 both
+    // played by the computer, bit 7 a target board follows.
+    constexpr int kWon = 0;
+    constexpr int kLost = 1 | 2 << 2;  // with our fleet sunk
+    constexpr int kGaveUp = 2;
+    constexpr int kPeerGaveUp = 3;
+    constexpr int kSecondGame = 1 << 4;
+    constexpr int kBothComputers = 1 << 6;
+    auto seed = [](int options, const std::vector<Event>& events) {
+        return bytes({options}) + script(events);
+    };
+    Board peerFleet{0, 0};
+    fillBoard(peerFleet, kValidFleet);
+    auto reveal = [&peerFleet](unsigned game) {
+        char text[96];
+        formatReveal(text, sizeof text, game, peerFleet);
+        return plain(text);
+    };
+    auto received = [](unsigned game) { return plain(formatted(kRevealReceivedFormat, game)); };
+    auto wish = [](unsigned game, int started) {
+        return plain(formatted(kNewGameFormat, game, started));
+    };
+    auto departure = [](unsigned game) { return plain(formatted(kDepartureFormat, game)); };
+
+    out.write("end_wait", "won-reveal-then-enter",
+              seed(kWon, {lineEvent(received(1)), lineEvent(reveal(1)), keysEvent(kEnter)}));
+    out.write(
+        "end_wait", "lost-both-wish",
+        seed(kLost, {lineEvent(reveal(1) + received(1)), lineEvent(wish(1, 0)), keysEvent("N")}));
+    out.write("end_wait", "we-wish-first",
+              seed(kGaveUp, {keysEvent("n"), quietEvent(3), lineEvent(received(1)), quietEvent(10),
+                             lineEvent(wish(1, 0))}));
+    out.write("end_wait", "other-started-already",
+              seed(kPeerGaveUp, {lineEvent(wish(1, 1)), keysEvent("n")}));
+    out.write("end_wait", "other-departs",
+              seed(kWon, {lineEvent(reveal(1) + departure(1)), keysEvent("n"), keysEvent("x")}));
+    out.write("end_wait", "reveal-repeated-until-received",
+              seed(kGaveUp, {quietEvent(64), quietEvent(20), lineEvent(received(1))}));
+    out.write("end_wait", "earlier-game-speaks",
+              seed(kPeerGaveUp | kSecondGame,
+                   {lineEvent(reveal(1) + wish(1, 0) + wish(1, 1) + departure(1) + received(1)),
+                    lineEvent(wish(2, 0)), keysEvent("N")}));
+    out.write("end_wait", "winner-asks-for-its-answer",
+              seed(kLost, {lineEvent(plain(numberedShot('A', '0', 7))), lineEvent(kAck),
+                           keysEvent(kEnter)}));
+    out.write("end_wait", "both-played-by-the-computer",
+              seed(kWon | kBothComputers, {lineEvent(wish(1, 0)), keysEvent("n")}));
+    std::string painted(100, kHitSelector);
+    out.write("end_wait", "reveal-over-a-painted-board",
+              bytes({kWon | 0x80}) + painted + bytes({0}) +
+                  script({lineEvent(reveal(1)), keysEvent(kEnter)}));
+    out.write(
+        "end_wait", "damaged-frames",
+        seed(kLost, {lineEvent(plain("FROTA 1 A0A0") + plain("FROTA 1 K0") + plain("NOVO 1 2") +
+                               plain("ADEUS 01") + "NOVO 1 0#NOVO 1 1#*" + plain("RECEBI 0")),
+                     keysEvent("n"), quietEvent(5)}));
+    out.write("end_wait", "game-messages-passed-over",
+              seed(kWon, {lineEvent(plain(kGiveUpText) + acknowledged(kEndText) +
+                                    plain(chat("ola")) + plain(shot("A0"))),
+                          keysEvent(kEnter)}));
+    out.write("end_wait", "cable-cut",
+              seed(kPeerGaveUp, {Event{Event::Kind::Cut, "", 0}, keysEvent("n" + kEnter)}));
+    out.write("end_wait", "window-closed",
+              seed(kWon, {keysEvent("n"), Event{Event::Kind::Close, "", 0}}));
+    out.write("end_wait", "extended-key-before-enter",
+              seed(kGaveUp, {keysEvent(kRight), quietEvent(1), keysEvent(bytes({0}))}));
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -529,6 +618,7 @@ int main(int argc, char** argv) {
     chatSeeds(out);
     answersSeeds(out);
     boardSeeds(out);
+    endWaitSeeds(out);
     std::printf("%d seeds written\n", out.written());
     return 0;
 }

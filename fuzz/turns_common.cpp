@@ -44,8 +44,13 @@ void fuzzTurns(const std::uint8_t* data, std::size_t size, FirstHalfTurn first) 
         shotIndex = static_cast<std::uint16_t>(input.byte() % 3);
     }
     const std::uint8_t cursor = input.byte();
-    // The top bit: the other station offered asking again.
-    if ((cursor & 0x80) != 0) offerAskingAgain();
+    // The top bit: the other station offered asking again; bit 4 of the
+    // options: the after-game too, so that an end waits for the choice.
+    if ((options & 0x10) != 0) {
+        offerAfterGame();
+    } else if ((cursor & 0x80) != 0) {
+        offerAskingAgain();
+    }
     targetBoard.curX = static_cast<std::int16_t>(cursor % kBoardSize);
     targetBoard.curY = static_cast<std::int16_t>(cursor / kBoardSize % kBoardSize);
 
