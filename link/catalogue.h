@@ -113,6 +113,10 @@ inline constexpr char kLastShotWord[] = "FIM1";
 // players' wish, the departure. Agreed only together with asking again,
 // whose way of taking frames it shares.
 inline constexpr char kAfterGameWord[] = "DEPOIS1";
+// A check on each text of asking again and of the after-game (below): a
+// text damaged alike in both of its copies, which two copies alike cannot
+// tell, is refused and asked for again. Adds no frame of its own.
+inline constexpr char kTextCheckWord[] = "SOMA1";
 // Who plays the station: a person, or the computer at level 1, 2 or 3. A
 // station offers one of them; one that offers none counts as a person.
 // Add no frame of their own.
@@ -120,25 +124,21 @@ inline constexpr char kPlayedByPersonWord[] = "PESSOA";
 inline constexpr char kPlayedByComputer1Word[] = "CPU1";
 inline constexpr char kPlayedByComputer2Word[] = "CPU2";
 inline constexpr char kPlayedByComputer3Word[] = "CPU3";
-// A check on each text of asking again and of the after-game (below): a
-// text damaged alike in both of its copies, which two copies alike cannot
-// tell, is refused and asked for again. Adds no frame of its own.
-inline constexpr char kTextCheckWord[] = "SOMA1";
 
 // The words a READY may carry after its fields, each after a blank, in the
 // order a station sends them; ReadyWord names each by its place here.
 inline constexpr std::string_view kReadyWords[] = {
-    kAskAgainWord,          kLastShotWord,          kAfterGameWord,         kPlayedByPersonWord,
-    kPlayedByComputer1Word, kPlayedByComputer2Word, kPlayedByComputer3Word, kTextCheckWord};
+    kAskAgainWord,       kLastShotWord,          kAfterGameWord,         kTextCheckWord,
+    kPlayedByPersonWord, kPlayedByComputer1Word, kPlayedByComputer2Word, kPlayedByComputer3Word};
 enum class ReadyWord : std::uint8_t {
     AskAgain,
     LastShotEnds,
     AfterGame,
+    TextCheck,
     PlayedByPerson,
     PlayedByComputer1,
     PlayedByComputer2,
     PlayedByComputer3,
-    TextCheck,
 };
 inline constexpr std::size_t kReadyWordCount = std::size(kReadyWords);
 
@@ -445,11 +445,11 @@ static_assert(
     kReadyWords[static_cast<std::size_t>(ReadyWord::AskAgain)] == kAskAgainWord &&
     kReadyWords[static_cast<std::size_t>(ReadyWord::LastShotEnds)] == kLastShotWord &&
     kReadyWords[static_cast<std::size_t>(ReadyWord::AfterGame)] == kAfterGameWord &&
+    kReadyWords[static_cast<std::size_t>(ReadyWord::TextCheck)] == kTextCheckWord &&
     kReadyWords[static_cast<std::size_t>(ReadyWord::PlayedByPerson)] == kPlayedByPersonWord &&
     kReadyWords[static_cast<std::size_t>(ReadyWord::PlayedByComputer1)] == kPlayedByComputer1Word &&
     kReadyWords[static_cast<std::size_t>(ReadyWord::PlayedByComputer2)] == kPlayedByComputer2Word &&
-    kReadyWords[static_cast<std::size_t>(ReadyWord::PlayedByComputer3)] == kPlayedByComputer3Word &&
-    kReadyWords[static_cast<std::size_t>(ReadyWord::TextCheck)] == kTextCheckWord);
+    kReadyWords[static_cast<std::size_t>(ReadyWord::PlayedByComputer3)] == kPlayedByComputer3Word);
 static_assert(std::string_view(kReadyKeywordAndBlank).substr(0, lengthOf(kReadyKeyword)) ==
               kReadyKeyword);
 static_assert(std::string_view(kChatPrefix).substr(0, lengthOf(kChatKeyword)) == kChatKeyword);
