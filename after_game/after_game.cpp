@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdio>
 
+#include "asking_again/checked_texts.h"
 #include "asking_again/frames.h"
 #include "game/board_view.h"
 #include "game/game_state.h"
@@ -42,7 +43,7 @@ bool bothPlayedByComputer() {
 }  // namespace
 
 void AfterGameExtension::send(const char* text) {
-    sendMessage(text);
+    sendText(text);
 }
 
 void AfterGameExtension::sendWish(unsigned game, Started started) {
@@ -68,7 +69,7 @@ void AfterGameExtension::sendAgainWhenDue(Repeat& repeat, const char* text) {
 std::optional<PollResult> AfterGameExtension::actOn(const char* received) {
     if (!looksLikeAfterGameText(received)) return std::nullopt;
     char text[kReceiveCapacity + 1];
-    if (!wholeText(received, text, sizeof text)) return PollResult::NothingToDo;
+    if (!takeWholeText(received, text, sizeof text)) return PollResult::NothingToDo;
     // While a game is played only the end of a game before can still be
     // speaking: a station that missed our receipt or our wish.
     unsigned game = 0;
@@ -135,7 +136,7 @@ void AfterGameExtension::take(const char* received) {
         return;
     }
     char text[kReceiveCapacity + 1];
-    if (!wholeText(received, text, sizeof text)) return;
+    if (!takeWholeText(received, text, sizeof text)) return;
     unsigned game = 0;
     FleetCells cells{};
     Started started = Started::Not;

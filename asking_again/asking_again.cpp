@@ -5,6 +5,7 @@
 #include <cstring>
 #include <iterator>
 
+#include "asking_again/checked_texts.h"
 #include "game/answers.h"
 #include "game/game_state.h"
 #include "game/ready_words.h"
@@ -71,7 +72,7 @@ void AskingAgain::askUntil(const char* request, const char* answerKeyword, int s
     int waitMs = silenceMs;
     bool ask = firstAsk == FirstAsk::Now;
     while (!done()) {
-        if (ask) sendMessage(request);
+        if (ask) sendText(request);
         ask = true;
         const std::uint64_t askedAtMs = nowMs();
         damagedAnswer_ = false;
@@ -90,7 +91,8 @@ namespace {
 constexpr int kMostCopies = 4;
 
 // Every piece of a received frame that a '#' ends is a copy, whole or
-// damaged; a frame caught from its middle begins with a piece of one.
+// damaged; a frame caught from its middle begins with a piece of one. A
+// copy whose check fails is dropped: it is damaged.
 int splitCopies(const char* received, char (&copies)[kMostCopies][kLongestCopy]) {
     int count = 0;
     const char* start = received;
@@ -100,7 +102,7 @@ int splitCopies(const char* received, char (&copies)[kMostCopies][kLongestCopy])
         if (length == 0 || length >= sizeof copies[0]) continue;
         std::memcpy(copies[count], start, length);
         copies[count][length] = '\0';
-        ++count;
+        if (takeCopy(copies[count])) ++count;
     }
     return count;
 }
@@ -169,7 +171,7 @@ bool AskingAgain::agreedText(const char* received, char* text, std::size_t size)
     // (the same bit of the same byte, in a frame and its repeat): a text is
     // taken from copies only while no other reading of the same request
     // has as many votes, and the next repeat settles it.
-    if (wholeText(received, text, size)) {
+    if (takeWholeText(received, text, size)) {
         // A whole frame is taken unless another reading has more votes; a
         // chat line too long to remember is taken as it came.
         const int votes = remember(text, 2);
@@ -280,7 +282,7 @@ PollResult AskingAgain::answerShot(const NumberedShot& shot) {
     // A repeat: our answer was lost or late. It is sent again, whatever
     // the phase, and nothing lands twice.
     if (shot.number == lastShotTaken_ && lastShotTaken_ != 0) {
-        sendMessage(lastAnswer_);
+        sendText(lastAnswer_);
         return PollResult::NothingToDo;
     }
     // The shooter fires its next shot only once the last one is answered,
@@ -297,7 +299,7 @@ PollResult AskingAgain::answerShot(const NumberedShot& shot) {
     if (landed->report == ShotReport::Sunk) answer.report = Report::Sunk;
     lastShotTaken_ = shot.number;
     formatAnswer(lastAnswer_, sizeof lastAnswer_, answer);
-    sendMessage(lastAnswer_);
+    sendText(lastAnswer_);
     if (landed->report != ShotReport::None) playHitFanfare();
     return PollResult::GotShot;
 }
@@ -309,7 +311,7 @@ void AskingAgain::takeAnswer(const ShotAnswer& answer) {
         (answer.number != awaitedShot_ || answered_)) {
         char seen[24];
         formatSeen(seen, sizeof seen, answer.number);
-        sendMessage(seen);
+        sendText(seen);
         return;
     }
     if (answer.number != awaitedShot_ || answered_) return;
@@ -347,7 +349,7 @@ void AskingAgain::shoot(int x, int y) {
     if (shotIndex == kShotsPerTurn || mayHaveWon) {
         char seen[24];
         formatSeen(seen, sizeof seen, shot.number);
-        sendMessage(seen);
+        sendText(seen);
     }
 }
 
@@ -378,7 +380,7 @@ void AskingAgain::answerColumnRequest(int x) {
     for (int y = 0; y < kBoardSize; ++y) cells[y] = ownBoard.get(x, y);
     char column[32];
     formatColumn(column, sizeof column, x, cells);
-    sendMessage(column);
+    sendText(column);
 }
 
 void AskingAgain::takeColumn(int x, const std::uint8_t (&cells)[kBoardSize]) {
@@ -420,7 +422,7 @@ void AskingAgain::sendChat(const char* typed) {
     slot->silenceMs = kChatSilenceMs;
     formatChat(slot->text, sizeof slot->text, slot->number, line);
     slot->askAgainAtMs = nowMs() + kChatSilenceMs;
-    sendMessage(slot->text);
+    sendText(slot->text);
 }
 
 void AskingAgain::takeChatRead(std::uint32_t number) {
@@ -432,7 +434,7 @@ void AskingAgain::takeChatRead(std::uint32_t number) {
 PollResult AskingAgain::showChatOnce(std::uint32_t number, char* line) {
     char read[24];
     formatChatRead(read, sizeof read, number);
-    sendMessage(read);
+    sendText(read);
     for (const std::uint32_t shown : shownChats_) {
         if (shown == number) return PollResult::NothingToDo;
     }
@@ -465,7 +467,7 @@ void AskingAgain::serviceDue() {
         if (!chat.waiting || now < chat.askAgainAtMs) continue;
         chat.silenceMs = std::min(chat.silenceMs + chat.silenceMs / 2, kLongestSilenceMs);
         chat.askAgainAtMs = now + static_cast<std::uint64_t>(chat.silenceMs);
-        sendMessage(chat.text);
+        sendText(chat.text);
     }
 }
 

@@ -30,7 +30,7 @@ void resetTurnOrder();
 // Our READY text: "READY <claim> <token> <heard>", followed by the words
 // of what we offer (game/ready_words.h), each after a blank. It fits in
 // kReadyTextSize with every word.
-inline constexpr std::size_t kReadyTextSize = 64;
+inline constexpr std::size_t kReadyTextSize = 72;
 void formatReady(char* text, std::size_t size);
 
 // What a received message says about READY: the first READY heard, a

@@ -113,6 +113,10 @@ inline constexpr char kLastShotWord[] = "FIM1";
 // players' wish, the departure. Agreed only together with asking again,
 // whose way of taking frames it shares.
 inline constexpr char kAfterGameWord[] = "DEPOIS1";
+// A check on each text of asking again and of the after-game (below): a
+// text damaged alike in both of its copies, which two copies alike cannot
+// tell, is refused and asked for again. Adds no frame of its own.
+inline constexpr char kTextCheckWord[] = "SOMA1";
 // Who plays the station: a person, or the computer at level 1, 2 or 3. A
 // station offers one of them; one that offers none counts as a person.
 // Add no frame of their own.
@@ -124,12 +128,13 @@ inline constexpr char kPlayedByComputer3Word[] = "CPU3";
 // The words a READY may carry after its fields, each after a blank, in the
 // order a station sends them; ReadyWord names each by its place here.
 inline constexpr std::string_view kReadyWords[] = {
-    kAskAgainWord,          kLastShotWord,          kAfterGameWord,        kPlayedByPersonWord,
-    kPlayedByComputer1Word, kPlayedByComputer2Word, kPlayedByComputer3Word};
+    kAskAgainWord,       kLastShotWord,          kAfterGameWord,         kTextCheckWord,
+    kPlayedByPersonWord, kPlayedByComputer1Word, kPlayedByComputer2Word, kPlayedByComputer3Word};
 enum class ReadyWord : std::uint8_t {
     AskAgain,
     LastShotEnds,
     AfterGame,
+    TextCheck,
     PlayedByPerson,
     PlayedByComputer1,
     PlayedByComputer2,
@@ -169,6 +174,20 @@ inline constexpr char kColumnRequestFormat[] = "PEEK%c 1";
 // COLUNA <column letter> <ten hex digits>: the column's cells from row 0; no answer.
 inline constexpr char kColumnKeyword[] = "COLUNA";
 inline constexpr char kColumnFormat[] = "COLUNA %c %s";
+
+// --- The text check ---------------------------------------------------------------
+// Only between two stations whose READY words agree on kTextCheckWord: each
+// text of asking again and of the after-game goes with a check behind it,
+// " ~" and two lowercase letters (link/text_check.h), in both copies:
+// "TIROA0 1 ~eq". The receiver takes a copy only when its check holds, and
+// takes the text without it. With the letters for v = the sum of i * byte i
+// over the text's bytes from i = 1, modulo 673, the first letter is
+// 'a' + v / 26 and the second 'a' + v % 26: any one byte changed changes v.
+inline constexpr char kTextCheckMark[] = " ~";
+inline constexpr unsigned kTextCheckModulus = 673;
+inline constexpr char kTextCheckFirstLetter = 'a';
+inline constexpr unsigned kTextCheckLetters = 26;
+inline constexpr std::size_t kTextCheckSize = 4;  // the mark and two letters
 
 // --- After the game ------------------------------------------------------------
 // Only between two stations whose READY words agree on the after-game word
@@ -379,6 +398,39 @@ constexpr bool afterGameTextsPassUnread() {
     return true;
 }
 
+// The check's characters hold no mark, and no keyword holds one of them,
+// so that a check never makes a keyword nor ends a text; the modulus is a
+// prime above every byte's change and every weight a text of the line
+// has, and its values fit two letters.
+constexpr bool isCheckCharacter(char c) {
+    return c == kTextCheckMark[0] || c == kTextCheckMark[1] ||
+           (c >= kTextCheckFirstLetter &&
+            c < static_cast<char>(kTextCheckFirstLetter + kTextCheckLetters));
+}
+
+constexpr bool isPrime(unsigned n) {
+    if (n < 2) return false;
+    for (unsigned d = 2; d * d <= n; ++d) {
+        if (n % d == 0) return false;
+    }
+    return true;
+}
+
+constexpr bool textCheckFits() {
+    if (lengthOf(kTextCheckMark) + 2 != kTextCheckSize) return false;
+    if (!isPrime(kTextCheckModulus) || kTextCheckModulus <= 256) return false;
+    if (kTextCheckModulus > kTextCheckLetters * kTextCheckLetters) return false;
+    for (const char mark : {kSeparator, kPlainEnd, kAcknowledgedEnd, kAcknowledgement}) {
+        if (isCheckCharacter(mark)) return false;
+    }
+    for (const FrameKind& kind : kFrames) {
+        for (const char c : kind.keyword) {
+            if (isCheckCharacter(c)) return false;
+        }
+    }
+    return true;
+}
+
 }  // namespace catalogue_checks
 
 static_assert(catalogue_checks::allWellFormed(),
@@ -387,10 +439,13 @@ static_assert(catalogue_checks::allReadyWordsFit(),
               "every READY word is of capitals and digits, its own, and holds no keyword");
 static_assert(catalogue_checks::afterGameTextsPassUnread(),
               "no text of the after-game holds a keyword of the game's own frames");
+static_assert(catalogue_checks::textCheckFits(),
+              "the text check holds no mark, makes no keyword and catches every byte changed");
 static_assert(
     kReadyWords[static_cast<std::size_t>(ReadyWord::AskAgain)] == kAskAgainWord &&
     kReadyWords[static_cast<std::size_t>(ReadyWord::LastShotEnds)] == kLastShotWord &&
     kReadyWords[static_cast<std::size_t>(ReadyWord::AfterGame)] == kAfterGameWord &&
+    kReadyWords[static_cast<std::size_t>(ReadyWord::TextCheck)] == kTextCheckWord &&
     kReadyWords[static_cast<std::size_t>(ReadyWord::PlayedByPerson)] == kPlayedByPersonWord &&
     kReadyWords[static_cast<std::size_t>(ReadyWord::PlayedByComputer1)] == kPlayedByComputer1Word &&
     kReadyWords[static_cast<std::size_t>(ReadyWord::PlayedByComputer2)] == kPlayedByComputer2Word &&

@@ -374,6 +374,7 @@ bool startPlatform(const Settings& settings, std::string& error) {
     const bool salvo = settings.protocol == Protocol::Salvo;
     installLineExtension(salvo ? &backends.askingAgain : nullptr);
     setReadyWordOffer(ReadyWord::LastShotEnds, salvo ? Offer::Made : Offer::Withheld);
+    setReadyWordOffer(ReadyWord::TextCheck, salvo ? Offer::Made : Offer::Withheld);
     // Who plays this station, for the other's record; a station played by
     // the computer at another PC says its level here too.
     setReadyWordOffer(playedByWord(settings), salvo ? Offer::Made : Offer::Withheld);

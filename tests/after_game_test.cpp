@@ -23,6 +23,7 @@
 #include "game/turn_order.h"
 #include "game/turns.h"
 #include "link/framing.h"
+#include "link/text_check.h"
 #include "screen/framebuffer.h"
 #include "screen/graphics.h"
 #include "testing/board_rows.h"
@@ -409,6 +410,52 @@ TEST_P(RepeatsInTheNextGame, AreAnsweredInKindAndActOnNothingElse) {
 
 INSTANTIATE_TEST_SUITE_P(Frames, RepeatsInTheNextGame, ::testing::ValuesIn(kRepeatCases),
                          CaseName{});
+
+// Where both stations offer the text check, the after-game's texts carry it
+// as asking again's do, and a text damaged alike in both copies is refused.
+std::string withCheck(const std::string& text) {
+    char checked[64];
+    std::snprintf(checked, sizeof checked, "%s", text.c_str());
+    appendTextCheck(checked, sizeof checked);
+    return checked;
+}
+
+struct CheckedCase {
+    const char* name;
+    std::string copy;    // both copies alike
+    std::string answer;  // what goes back, or nothing
+};
+
+const CheckedCase kCheckedCases[] = {
+    {"RevealWithItsCheck", withCheck("FROTA 1 A0B0"), withCheck("RECEBI 1")},
+    // The last digit's lowest bit flipped in both copies, the check kept.
+    {"RevealDamagedAlike", "FROTA 1 A0B1" + withCheck("FROTA 1 A0B0").substr(12), ""},
+    {"RevealWithoutItsCheck", "FROTA 1 A0B0", ""},
+};
+
+class CheckedRepeats : public AfterGameTest, public ::testing::WithParamInterface<CheckedCase> {};
+
+TEST_P(CheckedRepeats, AreTakenOnlyWithTheirCheck) {
+    const CheckedCase& c = GetParam();
+    setReadyWordOffer(ReadyWord::TextCheck, Offer::Made);
+    notePeerOffers(ReadyWord::TextCheck);
+    agreeAsAfterReady();
+    startNextGame(2);
+    afterGame.beginNextGame();
+    ASSERT_EQ(afterGame.game(), 3u);
+    afterGame.reset();
+    afterGame.beginNextGame();
+    ASSERT_EQ(afterGame.game(), 2u);
+    turnPhase = TurnPhase::Receiving;
+    peer.texts.clear();
+    std::snprintf(rxBuffer, sizeof rxBuffer, "%s#%s#", c.copy.c_str(), c.copy.c_str());
+    EXPECT_EQ(actOnMessage(), PollResult::NothingToDo);
+    const std::vector<std::string> expected =
+        c.answer.empty() ? std::vector<std::string>{} : std::vector<std::string>{c.answer};
+    EXPECT_EQ(peer.texts, expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(Frames, CheckedRepeats, ::testing::ValuesIn(kCheckedCases), CaseName{});
 
 // --- a station of the design's own ----------------------------------------------------
 

@@ -3,8 +3,10 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdint>
 #include <cstring>
 #include <map>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -17,6 +19,7 @@
 #include "game/turn_order.h"
 #include "game/turns.h"
 #include "link/framing.h"
+#include "link/text_check.h"
 #include "testing/board_rows.h"
 #include "testing/fakes.h"
 #include "testing/player_keys.h"
@@ -47,8 +50,25 @@ class AskingPeer {
     int firstColumnCell = -1;   // the first column says this value for every cell
     char spoiltColumnByte = 0;  // one copy of each column has this byte at spoiltColumnAt
     std::size_t spoiltColumnAt = 0;
+    // Its texts carry the check, and it takes them off what it receives.
+    bool checks = false;
+    // Answers whose cell digit's lowest bit the line flips in both copies,
+    // the check left as it was.
+    int answersDamagedAlike = 0;
+    // More texts than this ends the test instead of asking for ever.
+    std::size_t mostTexts = SIZE_MAX;
 
-    void send(const std::string& text) { machine_.cable.endA().deliver(text + "#" + text + "#*"); }
+    std::string checked(const std::string& text) const {
+        if (!checks) return text;
+        char withCheck[256];
+        std::snprintf(withCheck, sizeof withCheck, "%s", text.c_str());
+        appendTextCheck(withCheck, sizeof withCheck);
+        return withCheck;
+    }
+    void send(const std::string& text) {
+        const std::string sent = checked(text);
+        machine_.cable.endA().deliver(sent + "#" + sent + "#*");
+    }
     int count(const std::string& text) const {
         return static_cast<int>(std::count(texts.begin(), texts.end(), text));
     }
@@ -77,8 +97,12 @@ class AskingPeer {
             }
             pending_ += byte;
             if (byte != '*' && byte != '$') continue;
-            const std::string text = pending_.substr(0, pending_.find('#'));
+            char text[256];
+            std::snprintf(text, sizeof text, "%s", pending_.substr(0, pending_.find('#')).c_str());
             pending_.clear();
+            if (checks) stripTextCheck(text);
+            if (texts.size() >= mostTexts)
+                throw std::runtime_error("asked for ever: " + texts.back());
             texts.push_back(text);
             atMs.push_back(machine_.clock.nowMs());
             answer(text);
@@ -149,6 +173,13 @@ class AskingPeer {
             send("ALVO " + std::to_string(shot.number) + " " + std::to_string(firstAnswerCell) +
                  " -");
             firstAnswerCell = -1;
+            return;
+        }
+        if (answersDamagedAlike > 0 && answersDamagedAlike--) {
+            std::string damaged = checked(text);
+            const std::size_t cell = damaged.find(' ', std::strlen("ALVO ")) + 1;
+            damaged[cell] = static_cast<char>(damaged[cell] ^ 1);
+            machine_.cable.endA().deliver(damaged + "#" + damaged + "#*");
             return;
         }
         if (answersToSpoil > 0 && answersToSpoil--) {
@@ -602,6 +633,121 @@ TEST_P(CopiesAcrossFrames, ACopyThatAgreesWithOneBeforeIsTaken) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Frames, CopiesAcrossFrames, ::testing::ValuesIn(kCopiesCases), CaseName{});
+
+// --- the text check ------------------------------------------------------------------
+// Two copies alike cannot tell a text damaged alike in both (the same bit of
+// the same byte): the check behind each text, agreed by a READY word, can.
+
+// Which stations offer the check.
+enum class CheckOffered : std::uint8_t { ByNeither, ByUsOnly, ByBoth };
+
+void offerCheck(CheckOffered offered) {
+    if (offered != CheckOffered::ByNeither) setReadyWordOffer(ReadyWord::TextCheck, Offer::Made);
+    if (offered == CheckOffered::ByBoth) notePeerOffers(ReadyWord::TextCheck);
+}
+
+// The text as a station that offers the check sends it.
+std::string withCheck(const std::string& text) {
+    char checked[64];
+    std::snprintf(checked, sizeof checked, "%s", text.c_str());
+    appendTextCheck(checked, sizeof checked);
+    return checked;
+}
+
+enum class Lands : std::uint8_t { Nowhere, AtH0, AtH2 };
+
+struct AlikeCase {
+    const char* name;
+    CheckOffered offered;
+    std::string copy;  // both copies of the frame
+    Lands lands;
+    bool answerChecked;  // the answer carries the check
+};
+
+// Seed 9339 at 5%: "TIROH0 7 ~dh" came as "TIROH2 7 ~dh" in both copies.
+const AlikeCase kAlikeCases[] = {
+    {"SameDigitDamagedInBothCopies", CheckOffered::ByBoth, "TIROH2 7 ~dh", Lands::Nowhere, true},
+    {"SameDigitDamagedInBothWithoutTheWord", CheckOffered::ByNeither, "TIROH2 7", Lands::AtH2,
+     false},
+    {"CheckLetterDamagedInBothCopies", CheckOffered::ByBoth, "TIROH0 7 ~dg", Lands::Nowhere, true},
+    {"CheckMarkDamagedInBothCopies", CheckOffered::ByBoth, "TIROH0 7 ^dh", Lands::Nowhere, true},
+    {"CheckLostOnceAgreed", CheckOffered::ByBoth, "TIROH0 7", Lands::Nowhere, true},
+    {"Whole", CheckOffered::ByBoth, "TIROH0 7 ~dh", Lands::AtH0, true},
+    // A check that holds shows that the other station offers it, should its
+    // READY have been lost; until then a text without one is taken.
+    {"WholeBeforeTheOffer", CheckOffered::ByUsOnly, "TIROH0 7 ~dh", Lands::AtH0, true},
+    {"NoCheckBeforeTheOffer", CheckOffered::ByUsOnly, "TIROH0 7", Lands::AtH0, false},
+    // Byte for byte as before: a station without the word strips nothing.
+    {"ACheckAtAStationWithoutTheWord", CheckOffered::ByNeither, "TIROH0 7 ~dh", Lands::Nowhere,
+     false},
+};
+
+class DamagedAlike : public AskingAgainTest, public ::testing::WithParamInterface<AlikeCase> {};
+
+TEST_P(DamagedAlike, IsRefusedWithTheCheckAndAskedForAgain) {
+    const AlikeCase& c = GetParam();
+    offerCheck(c.offered);
+    turnPhase = TurnPhase::Receiving;
+    const PollResult result = receive(c.copy);
+    EXPECT_EQ(result, c.lands == Lands::Nowhere ? PollResult::NothingToDo : PollResult::GotShot);
+    EXPECT_EQ(ownBoard.get(7, 0), c.lands == Lands::AtH0 ? CELL_HIT : CELL_SHIP);
+    EXPECT_EQ(ownBoard.get(7, 2), c.lands == Lands::AtH2 ? CELL_SPLASH : CELL_WATER);
+    if (c.lands == Lands::Nowhere) {
+        EXPECT_EQ(peer.bytes, "") << "no answer: the shooter asks again";
+        // The shot as it was sent, asked for again, lands where it was aimed.
+        const std::string sent =
+            c.offered == CheckOffered::ByNeither ? "TIROH0 7" : withCheck("TIROH0 7");
+        EXPECT_EQ(receive(sent), PollResult::GotShot);
+        EXPECT_EQ(ownBoard.get(7, 0), CELL_HIT);
+        EXPECT_EQ(ownBoard.get(7, 2), CELL_WATER);
+    }
+    EXPECT_EQ(shotIndex, 1) << "landed once";
+    // The boards disagree where it landed at H2: the shooter aimed at H0.
+    const std::string landed = c.lands == Lands::AtH2 ? "ALVO 7 9 -" : "ALVO 7 12 C4";
+    const std::string answer = c.answerChecked ? withCheck(landed) : landed;
+    EXPECT_EQ(peer.bytes, answer + "#" + answer + "#*");
+}
+
+INSTANTIATE_TEST_SUITE_P(Frames, DamagedAlike, ::testing::ValuesIn(kAlikeCases), CaseName{});
+
+// The shooter: an answer damaged alike in both copies ("ALVO 1 9 -" as "ALVO
+// 1 8 -", a miss read as a hit) is a damaged answer, asked for again at once.
+struct AlikeAnswerCase {
+    const char* name;
+    CheckOffered offered;
+    std::uint8_t stored;
+    int shotsSent;
+};
+
+const AlikeAnswerCase kAlikeAnswerCases[] = {
+    {"WithTheCheck", CheckOffered::ByBoth, CELL_MISS, 2},
+    {"WithoutTheWord", CheckOffered::ByNeither, CELL_HIT, 1},
+};
+
+class AnswerDamagedAlike : public AskingAgainTest,
+                           public ::testing::WithParamInterface<AlikeAnswerCase> {};
+
+TEST_P(AnswerDamagedAlike, IsAskedForAgainAtOnceWithTheCheck) {
+    const AlikeAnswerCase& c = GetParam();
+    offerCheck(c.offered);
+    peer.checks = c.offered == CheckOffered::ByBoth;
+    peer.answersDamagedAlike = 1;
+    peer.mostTexts = 20;
+    extension.shoot(3, 1);
+    EXPECT_EQ(targetBoard.get(3, 1), c.stored);
+    EXPECT_EQ(peer.count("TIROD1 1"), c.shotsSent);
+    const std::vector<std::uint64_t> gaps = peer.gapsBetween("TIROD1 1");
+    if (c.shotsSent > 1) {
+        ASSERT_FALSE(gaps.empty());
+        EXPECT_LT(gaps.front(), static_cast<std::uint64_t>(kShotSilenceMs)) << "asked at once";
+    }
+    if (c.offered == CheckOffered::ByBoth) {
+        EXPECT_NE(peer.bytes.find(withCheck("TIROD1 1") + "#"), std::string::npos);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Answers, AnswerDamagedAlike, ::testing::ValuesIn(kAlikeAnswerCases),
+                         CaseName{});
 
 TEST_F(AskingAgainTest, AShotCutShortByAZeroByteIsDroppedNotTakenTheOldWay) {
     turnPhase = TurnPhase::Receiving;

@@ -36,6 +36,7 @@ struct WordsCase {
     const char* secondCopy;  // empty: the frame was cut before it
     Shown askAgain;
     Shown lastShot;
+    Shown textCheck;
 };
 
 constexpr Shown kOffered = Shown::Offered;
@@ -43,29 +44,40 @@ constexpr Shown kRefused = Shown::Refused;
 constexpr Shown kNothing = Shown::Nothing;
 
 const WordsCase kWordsCases[] = {
-    {"AskingAgainAlone", "READY 1 5 1 AGAIN1", "READY 1 5 1 AGAIN1", kOffered, kRefused},
-    {"LastShotAlone", "READY 1 5 1 FIM1", "READY 1 5 1 FIM1", kRefused, kOffered},
-    {"Both", "READY 1 5 1 AGAIN1 FIM1", "READY 1 5 1 AGAIN1 FIM1", kOffered, kOffered},
+    {"AskingAgainAlone", "READY 1 5 1 AGAIN1", "READY 1 5 1 AGAIN1", kOffered, kRefused, kRefused},
+    {"LastShotAlone", "READY 1 5 1 FIM1", "READY 1 5 1 FIM1", kRefused, kOffered, kRefused},
+    {"Both", "READY 1 5 1 AGAIN1 FIM1", "READY 1 5 1 AGAIN1 FIM1", kOffered, kOffered, kRefused},
     {"BothTheOtherWayRound", "READY 1 5 1 FIM1 AGAIN1", "READY 1 5 1 FIM1 AGAIN1", kOffered,
-     kOffered},
+     kOffered, kRefused},
     {"AmongWordsOfOtherVersions", "READY 1 5 1 AGAIN2 FIM1 FIM2", "READY 1 5 1 AGAIN2 FIM1 FIM2",
-     kRefused, kOffered},
-    {"None", "READY 1 5 1", "READY 1 5 1", kRefused, kRefused},
-    {"Bare", "READY", "READY", kRefused, kRefused},
-    {"APrefixOnly", "READY 1 5 1 FIM", "READY 1 5 1 FIM", kRefused, kRefused},
+     kRefused, kOffered, kRefused},
+    {"None", "READY 1 5 1", "READY 1 5 1", kRefused, kRefused, kRefused},
+    {"Bare", "READY", "READY", kRefused, kRefused, kRefused},
+    {"APrefixOnly", "READY 1 5 1 FIM", "READY 1 5 1 FIM", kRefused, kRefused, kRefused},
     // A READY whose fields did not come twice decides nothing and says
     // nothing of any word: its sender says it again.
     {"OneWordDamagedInOneCopy", "READY 1 5 1 AGAIN1 FIM1", "READY 1 5 1 AGAIN1 FIMI", kNothing,
-     kNothing},
+     kNothing, kNothing},
     {"OneWordDamagedInBothCopies", "READY 1 5 1 AGAIN1 FIM", "READY 1 5 1 AGAIN1 FXM1", kNothing,
-     kNothing},
-    {"TokenDigitDoubled", "READY 1 55 1 FIM1", "READY 1 5 1 FIM1", kNothing, kNothing},
-    {"CutBeforeTheWords", "READY 1 5 1", "", kNothing, kNothing},
+     kNothing, kNothing},
+    {"TokenDigitDoubled", "READY 1 55 1 FIM1", "READY 1 5 1 FIM1", kNothing, kNothing, kNothing},
+    {"CutBeforeTheWords", "READY 1 5 1", "", kNothing, kNothing, kNothing},
     // Caught late, the first copy lost bytes of its keyword: one readable
     // copy offers each word it carries, and the frame, not whole, refuses
     // none.
-    {"CaughtLate", "DY 1 5 1 AGAIN1 FIM1", "READY 1 5 1 AGAIN1 FIM1", kOffered, kOffered},
-    {"CaughtLateWithOneWord", "DY 1 5 1 AGAIN1", "READY 1 5 1 AGAIN1", kOffered, kNothing},
+    {"CaughtLate", "DY 1 5 1 AGAIN1 FIM1", "READY 1 5 1 AGAIN1 FIM1", kOffered, kOffered, kNothing},
+    {"CaughtLateWithOneWord", "DY 1 5 1 AGAIN1", "READY 1 5 1 AGAIN1", kOffered, kNothing,
+     kNothing},
+    // The text check, agreed by itself as the others are.
+    {"CheckAlone", "READY 1 5 1 SOMA1", "READY 1 5 1 SOMA1", kRefused, kRefused, kOffered},
+    {"CheckAmongAll", "READY 1 5 1 AGAIN1 FIM1 DEPOIS1 SOMA1 PESSOA",
+     "READY 1 5 1 AGAIN1 FIM1 DEPOIS1 SOMA1 PESSOA", kOffered, kOffered, kOffered},
+    {"CheckOfAnotherVersion", "READY 1 5 1 AGAIN1 SOMA2", "READY 1 5 1 AGAIN1 SOMA2", kOffered,
+     kRefused, kRefused},
+    {"CheckDamagedInOneCopy", "READY 1 5 1 AGAIN1 SOMA1", "READY 1 5 1 AGAIN1 SOMAl", kNothing,
+     kNothing, kNothing},
+    {"CheckCaughtLate", "DY 1 5 1 AGAIN1 SOMA1", "READY 1 5 1 AGAIN1 SOMA1", kOffered, kNothing,
+     kOffered},
 };
 
 class ReadyWords : public ::testing::TestWithParam<WordsCase> {
@@ -76,6 +88,7 @@ class ReadyWords : public ::testing::TestWithParam<WordsCase> {
     void SetUp() override {
         installLineExtension(&extension);
         setReadyWordOffer(ReadyWord::LastShotEnds, Offer::Made);
+        setReadyWordOffer(ReadyWord::TextCheck, Offer::Made);
     }
 };
 
@@ -92,6 +105,8 @@ TEST_P(ReadyWords, EachIsOfferedOrRefusedByItself) {
     EXPECT_EQ(agreed(ReadyWord::AskAgain), c.askAgain == kOffered);
     EXPECT_EQ(agreedExtension() != nullptr, c.askAgain == kOffered);
     EXPECT_EQ(agreed(ReadyWord::LastShotEnds), c.lastShot == kOffered);
+    EXPECT_EQ(shownOf(ReadyWord::TextCheck), c.textCheck);
+    EXPECT_EQ(agreed(ReadyWord::TextCheck), c.textCheck == kOffered);
 }
 
 INSTANTIATE_TEST_SUITE_P(Readies, ReadyWords, ::testing::ValuesIn(kWordsCases), CaseName{});
@@ -113,14 +128,17 @@ struct OfferCase {
     const char* name;
     bool askingAgainInstalled;
     Offer lastShot;
+    Offer textCheck;
     const char* ready;
 };
 
 const OfferCase kOfferCases[] = {
-    {"Nothing", false, Offer::Withheld, "READY 1 0 0"},
-    {"AskingAgain", true, Offer::Withheld, "READY 1 0 0 AGAIN1"},
-    {"LastShot", false, Offer::Made, "READY 1 0 0 FIM1"},
-    {"Both", true, Offer::Made, "READY 1 0 0 AGAIN1 FIM1"},
+    {"Nothing", false, Offer::Withheld, Offer::Withheld, "READY 1 0 0"},
+    {"AskingAgain", true, Offer::Withheld, Offer::Withheld, "READY 1 0 0 AGAIN1"},
+    {"LastShot", false, Offer::Made, Offer::Withheld, "READY 1 0 0 FIM1"},
+    {"Both", true, Offer::Made, Offer::Withheld, "READY 1 0 0 AGAIN1 FIM1"},
+    {"TextCheck", false, Offer::Withheld, Offer::Made, "READY 1 0 0 SOMA1"},
+    {"AllThree", true, Offer::Made, Offer::Made, "READY 1 0 0 AGAIN1 FIM1 SOMA1"},
 };
 
 class OurReady : public ::testing::TestWithParam<OfferCase> {
@@ -133,6 +151,7 @@ TEST_P(OurReady, CarriesTheWordOfEachOfferInTheirOrder) {
     const OfferCase& c = GetParam();
     if (c.askingAgainInstalled) installLineExtension(&extension);
     setReadyWordOffer(ReadyWord::LastShotEnds, c.lastShot);
+    setReadyWordOffer(ReadyWord::TextCheck, c.textCheck);
     char text[kReadyTextSize];
     formatReady(text, sizeof text);
     EXPECT_STREQ(text, c.ready);
@@ -195,8 +214,9 @@ struct PlayedByCase {
 };
 
 const PlayedByCase kPlayedByCases[] = {
-    {"APerson", ReadyWord::PlayedByPerson, "READY 1 0 0 AGAIN1 FIM1 DEPOIS1 PESSOA"},
-    {"TheComputerAtTwo", ReadyWord::PlayedByComputer2, "READY 1 0 0 AGAIN1 FIM1 DEPOIS1 CPU2"},
+    {"APerson", ReadyWord::PlayedByPerson, "READY 1 0 0 AGAIN1 FIM1 DEPOIS1 SOMA1 PESSOA"},
+    {"TheComputerAtTwo", ReadyWord::PlayedByComputer2,
+     "READY 1 0 0 AGAIN1 FIM1 DEPOIS1 SOMA1 CPU2"},
 };
 
 class OurReadyWithEverything : public ::testing::TestWithParam<PlayedByCase> {};
@@ -208,6 +228,7 @@ TEST_P(OurReadyWithEverything, SaysWhoPlaysLast) {
     installLineExtension(&askingAgain);
     installAfterGame(&afterGame);
     setReadyWordOffer(ReadyWord::LastShotEnds, Offer::Made);
+    setReadyWordOffer(ReadyWord::TextCheck, Offer::Made);
     setReadyWordOffer(GetParam().word, Offer::Made);
     char text[kReadyTextSize];
     formatReady(text, sizeof text);
@@ -220,13 +241,17 @@ INSTANTIATE_TEST_SUITE_P(Offers, OurReadyWithEverything, ::testing::ValuesIn(kPl
 TEST(OurReadyOnTheLine, TheLongestGoesOutWhole) {
     FakeMachine machine;
     AskingAgain extension;
+    AfterGameExtension afterGame;
     installLineExtension(&extension);
+    installAfterGame(&afterGame);
     setReadyWordOffer(ReadyWord::LastShotEnds, Offer::Made);
+    setReadyWordOffer(ReadyWord::TextCheck, Offer::Made);
+    setReadyWordOffer(ReadyWord::PlayedByPerson, Offer::Made);
     turnOrder.ourClaim = Claim::FinishedSecond;
     turnOrder.ourToken = 4294967295u;
     turnOrder.heardPeer = true;
     sendReady();
-    const std::string text = "READY 2 4294967295 1 AGAIN1 FIM1";
+    const std::string text = "READY 2 4294967295 1 AGAIN1 FIM1 DEPOIS1 SOMA1 PESSOA";
     EXPECT_EQ(machine.takeSent(), text + "#" + text + "#*");
 }
 

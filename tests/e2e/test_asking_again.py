@@ -21,9 +21,12 @@ OTHER_WAY = {"a>b": "b>a", "b>a": "a>b"}
 CHAT_LINES = {"one": "ola de um", "two": "ola de dois"}
 LOST_CHAT = "A mensagem não chegou ao outro jogador."
 
-FIRST_SHOT = r"^TIRO[A-J]\d 1$"
+# Between two salvo stations each text of asking again ends in its check.
+CHECK = r"(?: ~[a-z]{2})?$"
+CHECKED = re.compile(r" ~[a-z]{2}$")
+FIRST_SHOT = r"^TIRO[A-J]\d 1" + CHECK
 FIRST_CHAT = r"^1 MENSAGE "
-NUMBERED_ANSWER = re.compile(r"^ALVO (\d+) \d+ (?:-|([CA])(\d))$")
+NUMBERED_ANSWER = re.compile(r"^ALVO (\d+) \d+ (?:-|([CA])(\d))" + CHECK)
 PLAIN_REPORT = re.compile(r"^(COMP|AFUN) (.*)$")
 SHOWN_REPORT = re.compile(r"^log (?:4|12) <CPU> (?:Acertou|Afundou) ")
 FAULT = re.compile(r"^(a>b|b>a) \d+ (corrupt|drop) ")
@@ -55,7 +58,7 @@ class SingleFault:
 CASES = [
     SingleFault("the first shot's column damaged", "damage", "TIRO", FIRST_SHOT),
     SingleFault("the first shot's row lost", "drop", "TIROA", FIRST_SHOT),
-    SingleFault("a later shot's number damaged", "damage", "TIROA9 ", r"^TIROA9 17$"),
+    SingleFault("a later shot's number damaged", "damage", "TIROA9 ", r"^TIROA9 17" + CHECK),
     SingleFault("the first answer damaged", "damage", "ALVO 1 ", FIRST_SHOT, back=True),
     SingleFault("a byte of the first answer lost", "drop", "ALVO 1 ", FIRST_SHOT, back=True),
     SingleFault("the report of a hit damaged", "damage", "ALVO 1 12 C", FIRST_SHOT, back=True),
@@ -65,14 +68,14 @@ CASES = [
     # shot, and to END once it has answered the one that sank its fleet: the
     # shot is asked for again after it has moved on.
     SingleFault("the answer to a half-turn's last shot damaged", "damage", "ALVO 3 ",
-                r"^TIRO[A-J]\d 3$", back=True),
+                r"^TIRO[A-J]\d 3" + CHECK, back=True),
     SingleFault("a byte of the answer to the winning shot lost", "drop", "ALVO 25 ",
-                r"^TIRO[A-J]\d 25$", back=True),
-    SingleFault("a peek request damaged", "damage", "PEEKA 1", r"^PEEKA 1$", peek=True),
-    SingleFault("a peek request's number lost", "drop", "PEEKE ", r"^PEEKE 1$", peek=True),
-    SingleFault("a peek column damaged", "damage", "COLUNA A ", r"^PEEKA 1$", back=True,
+                r"^TIRO[A-J]\d 25" + CHECK, back=True),
+    SingleFault("a peek request damaged", "damage", "PEEKA 1", r"^PEEKA 1" + CHECK, peek=True),
+    SingleFault("a peek request's number lost", "drop", "PEEKE ", r"^PEEKE 1" + CHECK, peek=True),
+    SingleFault("a peek column damaged", "damage", "COLUNA A ", r"^PEEKA 1" + CHECK, back=True,
                 peek=True, once=True),
-    SingleFault("a cell of a peek column lost", "drop", "COLUNA J ", r"^PEEKJ 1$", back=True,
+    SingleFault("a cell of a peek column lost", "drop", "COLUNA J ", r"^PEEKJ 1" + CHECK, back=True,
                 peek=True, once=True),
     SingleFault("a chat line damaged", "damage", "1 MENSAGE ", FIRST_CHAT),
     SingleFault("a byte of a chat line lost", "drop", "MENSAGE ola de", FIRST_CHAT),
@@ -219,13 +222,16 @@ def fault_problems(case, result):
         if not any(NUMBERED_ANSWER.match(text) for text in texts_of(result, w)):
             problems.append("no numbered answer crossed %s: the stations did not agree to "
                             "ask again" % w)
+        if not any(CHECKED.search(text) for text in texts_of(result, w)):
+            problems.append("no text with its check crossed %s: the stations did not agree "
+                            "on the check" % w)
     return problems
 
 
 # A design station's partner hears its READY without the offer and speaks
 # the plain protocol from then on.
 NEW_TEXT = re.compile(r"^(ALVO|VISTO|LIDO|COLUNA) |^\d+ MENSAGE |^TIRO(?![A-J]\d$)|"
-                      r"^PEEK(?![A-J]$)")
+                      r"^PEEK(?![A-J]$)| ~[a-z]{2}$")
 
 
 def design_problems(result):
@@ -241,6 +247,10 @@ def design_problems(result):
         problems.append("the design station offered to ask again")
     if not any("AGAIN1" in text for text in texts_of(result, WAY_TO["two"])):
         problems.append("the salvo station did not offer to ask again")
+    if any("SOMA1" in text for text in texts_of(result, WAY_TO["one"])):
+        problems.append("the design station offered the text check")
+    if not any("SOMA1" in text for text in texts_of(result, WAY_TO["two"])):
+        problems.append("the salvo station did not offer the text check")
     if any("FIM1" in text for text in texts_of(result, WAY_TO["one"])):
         problems.append("the design station offered to end at the last segment")
     if not any("FIM1" in text for text in texts_of(result, WAY_TO["two"])):

@@ -226,9 +226,9 @@ CUT_CASES = [
     CutCase("first shot", at_first_shot),
     CutCase("first shot over pty pairs", at_first_shot, kind="pty"),
     CutCase("receiving the second shot", receiving_second_shot),
-    CutCase("shot on its way", shot_on_its_way, cut_after_text="TIROA9 1#TIROA9 1#*",
+    CutCase("shot on its way", shot_on_its_way, cut_after_text="TIROA9 1 ~ce#TIROA9 1 ~ce#*",
             check=hit_arrived_but_no_answer),
-    CutCase("peek request on its way", peek_on_its_way, cut_after_text="PEEKA 1#PEEKA 1#*",
+    CutCase("peek request on its way", peek_on_its_way, cut_after_text="PEEKA 1 ~jf#PEEKA 1 ~jf#*",
             check=peek_asked_for),
     CutCase("typing a chat line", typing_a_chat_line),
 ]
@@ -351,7 +351,7 @@ class SingleFaults(unittest.TestCase):
         # two messages and two shots: the receiver's half-turn would end one
         # shot early, until both stations waited to receive.
         folder = workdir()
-        cable = FaultyCable(folder, stall_after_text="TIROA9 1#:40")
+        cable = FaultyCable(folder, stall_after_text="TIROA9 1 ~ce#:40")
         self.addCleanup(cable.close)
         game = Game(self, ends=cable.ends)
         one, two = game.stations
