@@ -114,6 +114,20 @@ class AfterGameTest : public ::testing::Test {
         myTurn = 1;
     }
 
+    // In game 2, receiving, with the after-game's count of games checked on
+    // the way (a reset counts from the first game again).
+    void receiveInSecondGame() {
+        agreeAsAfterReady();
+        startNextGame(2);
+        afterGame.beginNextGame();
+        ASSERT_EQ(afterGame.game(), 3u);
+        afterGame.reset();
+        afterGame.beginNextGame();
+        ASSERT_EQ(afterGame.game(), 2u);
+        turnPhase = TurnPhase::Receiving;
+        peer.texts.clear();
+    }
+
     std::string peerReady() const {
         return std::string("READY 2 7 1 AGAIN1") + (peerOffersAfterGame ? " DEPOIS1" : "") +
                " CPU2";
@@ -389,15 +403,7 @@ class RepeatsInTheNextGame : public AfterGameTest,
 
 TEST_P(RepeatsInTheNextGame, AreAnsweredInKindAndActOnNothingElse) {
     const RepeatCase& c = GetParam();
-    agreeAsAfterReady();
-    startNextGame(2);
-    afterGame.beginNextGame();
-    ASSERT_EQ(afterGame.game(), 3u);
-    afterGame.reset();
-    afterGame.beginNextGame();
-    ASSERT_EQ(afterGame.game(), 2u);
-    turnPhase = TurnPhase::Receiving;
-    peer.texts.clear();
+    ASSERT_NO_FATAL_FAILURE(receiveInSecondGame());
     std::snprintf(rxBuffer, sizeof rxBuffer, "%s", c.received);
     EXPECT_EQ(actOnMessage(), PollResult::NothingToDo);
     const std::vector<std::string> expected =
@@ -439,15 +445,7 @@ TEST_P(CheckedRepeats, AreTakenOnlyWithTheirCheck) {
     const CheckedCase& c = GetParam();
     setReadyWordOffer(ReadyWord::TextCheck, Offer::Made);
     notePeerOffers(ReadyWord::TextCheck);
-    agreeAsAfterReady();
-    startNextGame(2);
-    afterGame.beginNextGame();
-    ASSERT_EQ(afterGame.game(), 3u);
-    afterGame.reset();
-    afterGame.beginNextGame();
-    ASSERT_EQ(afterGame.game(), 2u);
-    turnPhase = TurnPhase::Receiving;
-    peer.texts.clear();
+    ASSERT_NO_FATAL_FAILURE(receiveInSecondGame());
     std::snprintf(rxBuffer, sizeof rxBuffer, "%s#%s#", c.copy.c_str(), c.copy.c_str());
     EXPECT_EQ(actOnMessage(), PollResult::NothingToDo);
     const std::vector<std::string> expected =
